@@ -1,0 +1,60 @@
+# Private display and sound server for end-to-end runs. Source it, then call the functions;
+# everything started here is stopped by the EXIT trap it installs.
+#   start_display       Xvfb on a free display number; exports DISPLAY
+#   start_sound         PulseAudio with one null sink "orrelin_null" as default; exports PULSE_SERVER
+#   record_sink FILE    records the null sink's monitor to FILE (WAV) in the background; sets record_pid
+#   stop_sound          stops the sound server early (to test its loss)
+
+e2e_pids=()
+e2e_dir="$(mktemp -d /tmp/orrelin-e2e.XXXXXX)"
+
+e2e_cleanup() {
+  local pid
+  for pid in "${e2e_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${e2e_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  rm -rf "$e2e_dir"
+}
+trap e2e_cleanup EXIT
+
+start_display() {
+  local fifo="$e2e_dir/displayfd"
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >"$e2e_dir/xvfb.log" 2>&1 &
+  e2e_pids+=($!)
+  local number
+  read -r -t 20 number <"$fifo" || { echo "Xvfb did not start" >&2; return 1; }
+  export DISPLAY=":$number"
+}
+
+start_sound() {
+  export XDG_RUNTIME_DIR="$e2e_dir/runtime" HOME="$e2e_dir/home"
+  mkdir -p "$XDG_RUNTIME_DIR" "$HOME"
+  chmod 700 "$XDG_RUNTIME_DIR"
+  export PULSE_SERVER="unix:$XDG_RUNTIME_DIR/pulse/native"
+  pulseaudio -n --daemonize=no --exit-idle-time=-1 --disable-shm=yes \
+    -L "module-native-protocol-unix auth-anonymous=1" \
+    -L "module-null-sink sink_name=orrelin_null rate=44100 channels=2" \
+    -L "module-always-sink" \
+    >"$e2e_dir/pulse.log" 2>&1 &
+  e2e_pulse_pid=$!
+  e2e_pids+=($e2e_pulse_pid)
+  local i
+  for i in $(seq 100); do
+    pactl info >/dev/null 2>&1 && { pactl set-default-sink orrelin_null; return 0; }
+    sleep 0.1
+  done
+  echo "PulseAudio did not start" >&2
+  return 1
+}
+
+record_sink() {
+  parec --device=orrelin_null.monitor --file-format=wav --rate=44100 --channels=2 "$1" \
+    >>"$e2e_dir/parec.log" 2>&1 &
+  record_pid=$!
+  e2e_pids+=($record_pid)
+}
+
+stop_sound() {
+  kill "$e2e_pulse_pid" 2>/dev/null || true
+  wait "$e2e_pulse_pid" 2>/dev/null || true
+}
