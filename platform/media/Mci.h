@@ -1,0 +1,98 @@
+#pragma once
+
+// The media command vocabulary: commands, flags, items, notices and parameter records, with the
+// numbers the media control interface gives them, and the two entry points of the service.
+
+#include <cstdint>
+
+using MCIDEVICEID = uint32_t;
+using MCIERROR = uint32_t;
+using DWORD_PTR = uintptr_t;
+
+// Commands
+constexpr uint32_t MCI_OPEN = 0x0803;
+constexpr uint32_t MCI_CLOSE = 0x0804;
+constexpr uint32_t MCI_PLAY = 0x0806;
+constexpr uint32_t MCI_SEEK = 0x0807;
+constexpr uint32_t MCI_STOP = 0x0808;
+constexpr uint32_t MCI_GETDEVCAPS = 0x080B;
+constexpr uint32_t MCI_STATUS = 0x0814;
+
+// Flags shared by every command
+constexpr uint32_t MCI_NOTIFY = 0x1;
+constexpr uint32_t MCI_WAIT = 0x2;
+constexpr uint32_t MCI_FROM = 0x4;
+constexpr uint32_t MCI_TO = 0x8;
+// Flags of single commands
+constexpr uint32_t MCI_OPEN_SHAREABLE = 0x100;
+constexpr uint32_t MCI_OPEN_ELEMENT = 0x200;
+constexpr uint32_t MCI_OPEN_TYPE = 0x2000;
+constexpr uint32_t MCI_STATUS_ITEM = 0x100;
+constexpr uint32_t MCI_SEEK_TO_START = 0x100;
+constexpr uint32_t MCI_GETDEVCAPS_ITEM = 0x100;
+
+// Status items
+constexpr uint32_t MCI_STATUS_LENGTH = 1;
+constexpr uint32_t MCI_STATUS_POSITION = 2;
+constexpr uint32_t MCI_STATUS_MODE = 4;
+
+// Device capability items
+constexpr uint32_t MCI_GETDEVCAPS_CAN_RECORD = 1;
+constexpr uint32_t MCI_GETDEVCAPS_HAS_VIDEO = 3;
+constexpr uint32_t MCI_GETDEVCAPS_DEVICE_TYPE = 4;
+constexpr uint32_t MCI_GETDEVCAPS_CAN_EJECT = 7;
+constexpr uint32_t MCI_GETDEVCAPS_CAN_PLAY = 8;
+
+// Completion notices, and the message that carries them
+constexpr uint32_t MM_MCINOTIFY = 0x03B9;
+constexpr uint32_t MCI_NOTIFY_SUCCESSFUL = 0x1;
+constexpr uint32_t MCI_NOTIFY_SUPERSEDED = 0x2;
+constexpr uint32_t MCI_NOTIFY_ABORTED = 0x4;
+constexpr uint32_t MCI_NOTIFY_FAILURE = 0x8;
+
+// Parameter records. dwCallback holds an MciNotifySink* where MCI_NOTIFY is given.
+struct MCI_GENERIC_PARMS {
+    DWORD_PTR dwCallback;
+};
+struct MCI_OPEN_PARMS {
+    DWORD_PTR dwCallback;
+    MCIDEVICEID wDeviceID;
+    const char* lpstrDeviceType;
+    const char* lpstrElementName;
+    const char* lpstrAlias;
+};
+struct MCI_STATUS_PARMS {
+    DWORD_PTR dwCallback;
+    DWORD_PTR dwReturn;
+    uint32_t dwItem;
+    uint32_t dwTrack;
+};
+struct MCI_PLAY_PARMS {
+    DWORD_PTR dwCallback;
+    uint32_t dwFrom;
+    uint32_t dwTo;
+};
+struct MCI_SEEK_PARMS {
+    DWORD_PTR dwCallback;
+    uint32_t dwTo;
+};
+struct MCI_GETDEVCAPS_PARMS {
+    DWORD_PTR dwCallback;
+    uint32_t dwReturn;
+    uint32_t dwItem;
+};
+
+// Receives completion notices. Called on the service's playback thread, never after the device
+// that sends them has been closed.
+class MciNotifySink {
+public:
+    virtual void Notify(MCIDEVICEID Device, uint32_t NotifyCode) = 0;
+
+protected:
+    ~MciNotifySink() = default;
+};
+
+// Carries out one command on a device (0 for MCI_OPEN); 0 on success, else an error code.
+MCIERROR mciSendCommand(MCIDEVICEID Device, uint32_t Command, uint32_t Flags, void* Params);
+// Copies the text for an error code into Buffer (always terminated); false when the code has none.
+bool mciGetErrorString(MCIERROR Code, char* Buffer, uint32_t Size);

@@ -1,0 +1,55 @@
+#pragma once
+
+// The media player component: opens a file on the media service and plays, stops and seeks it
+// with the exact commands the player relies on. It has no visible face.
+
+#include "Component.h"
+#include "Exceptions.h"
+#include "Mci.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+class EMCIDeviceError : public Exception {
+    using Exception::Exception;
+};
+
+enum TMPNotifyValues { nvSuccessful, nvSuperseded, nvAborted, nvFailure };
+
+// Every command of every player goes through this entry; tests replace it to record commands.
+using TMciCommandEntry = std::function<MCIERROR(MCIDEVICEID Device, uint32_t Command, uint32_t Flags, void* Params)>;
+
+class TMediaPlayer : public TComponent {
+public:
+    explicit TMediaPlayer(TComponent* Owner);
+    ~TMediaPlayer() override; // closes an open device
+
+    const std::string& FileName() const;
+    void SetFileName(const std::string& Value); // stores the name; nothing else
+
+    bool AutoRewind() const;
+    void SetAutoRewind(bool Value);
+
+    void Open();  // closes a device that is open, then opens FileName; EMCIDeviceError with the service's text
+    void Close(); // MCI_CLOSE with MCI_WAIT when a device is open; the result is recorded only
+    void Play();  // "No MCI device open" when none; AutoRewind at the end; MCI_PLAY with MCI_NOTIFY
+    void Stop();  // "No MCI device open" when none; MCI_STOP with MCI_WAIT
+
+    int32_t Position();                // MCI_STATUS position, without the open test
+    void SetPosition(int32_t Value);   // "No MCI device open" when none; MCI_SEEK with MCI_WAIT | MCI_TO
+    int32_t Length();                  // "No MCI device open" when none; MCI_STATUS length
+
+    MCIDEVICEID DeviceID() const; // 0 when no device is open
+    MCIERROR Error() const;       // result of the last command sent
+    TMPNotifyValues NotifyValue() const;
+    std::function<void(TObject* Sender)> OnNotify;
+
+    // Replaces the command entry for every player; returns the previous one. The default is mciSendCommand.
+    static TMciCommandEntry SetCommandEntry(TMciCommandEntry Entry);
+
+private:
+    struct TState;
+    std::unique_ptr<TState> FState;
+};
