@@ -43,6 +43,31 @@ constexpr uint32_t MCI_GETDEVCAPS_DEVICE_TYPE = 4;
 constexpr uint32_t MCI_GETDEVCAPS_CAN_EJECT = 7;
 constexpr uint32_t MCI_GETDEVCAPS_CAN_PLAY = 8;
 
+// Device modes (MCI_STATUS_MODE)
+constexpr uint32_t MCI_MODE_STOP = 525;
+constexpr uint32_t MCI_MODE_PLAY = 526;
+
+// Device types (MCI_GETDEVCAPS_DEVICE_TYPE)
+constexpr uint32_t MCI_DEVTYPE_WAVEFORM_AUDIO = 522;
+
+// Result codes
+constexpr MCIERROR MCIERR_INVALID_DEVICE_ID = 257;
+constexpr MCIERROR MCIERR_UNRECOGNIZED_COMMAND = 261;
+constexpr MCIERROR MCIERR_OUT_OF_MEMORY = 264;
+constexpr MCIERROR MCIERR_MISSING_PARAMETER = 273;
+constexpr MCIERROR MCIERR_UNSUPPORTED_FUNCTION = 274;
+constexpr MCIERROR MCIERR_FILE_NOT_FOUND = 275;
+constexpr MCIERROR MCIERR_EXTENSION_NOT_FOUND = 281;
+constexpr MCIERROR MCIERR_OUTOFRANGE = 282;
+constexpr MCIERROR MCIERR_FLAGS_NOT_COMPATIBLE = 284;
+constexpr MCIERROR MCIERR_BAD_CONSTANT = 290;
+constexpr MCIERROR MCIERR_INVALID_FILE = 296;
+constexpr MCIERROR MCIERR_NULL_PARAMETER_BLOCK = 297;
+constexpr MCIERROR MCIERR_FILENAME_REQUIRED = 304;
+// The interface's number for "no suitable wave output": no sound server or card could be opened.
+constexpr MCIERROR MCIERR_NO_AUDIO_OUTPUT = 326;
+constexpr MCIERROR MCIERR_FILE_READ = 348;
+
 // Completion notices, and the message that carries them
 constexpr uint32_t MM_MCINOTIFY = 0x03B9;
 constexpr uint32_t MCI_NOTIFY_SUCCESSFUL = 0x1;

@@ -51,5 +51,12 @@ public:
 
 private:
     struct TState;
+    MCIERROR Send(uint32_t Command, uint32_t Flags, void* Params); // through the entry; records the result
+    void CheckOpen() const;
+    void ReadDeviceFacts();
+    DWORD_PTR Status(uint32_t Item);
+    bool AtEnd();
+    void Deliver(MCIDEVICEID Device, uint32_t NotifyCode);
+
     std::unique_ptr<TState> FState;
 };
