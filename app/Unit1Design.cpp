@@ -3,6 +3,9 @@
 #include "Unit1.h"
 
 #include "Look.h"
+#include "ProgramPicture.h"
+
+#include <QPixmap>
 
 #include <functional>
 
@@ -58,6 +61,7 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner)
     SetBackground(*this, Maroon);
     setFont(ToolkitFont(SansSerif, 11));
     SetTextColor(*this, WindowText);
+    setWindowIcon(QPixmap::fromImage(OrrelinPicture()));
 
     //                               left top  w   h    caption
     Play            = Button(this,  {  8,  8, 57, 25}, "Play",  On(&TForm1::PlayClick));

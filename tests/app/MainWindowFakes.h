@@ -55,7 +55,7 @@ public:
 private:
     MCIERROR Answer(MCIDEVICEID Device, uint32_t Command, uint32_t Flags, void* Params)
     {
-        Sent S{Device, Command, Flags};
+        Sent S{Device, Command, Flags, false, 0, ""};
         S.Callback = static_cast<MCI_GENERIC_PARMS*>(Params)->dwCallback != 0;
         switch (Command) {
         case MCI_OPEN: {
@@ -108,7 +108,7 @@ private:
     TOpenDialogRun FPrevious;
 };
 
-struct TagFields {
+struct TagTexts {
     std::string Title, Artist, Album, Year, Comment;
     unsigned char Genre;
 };
@@ -116,7 +116,7 @@ struct TagFields {
 // Files in a temporary folder: some audio-like bytes, with or without a tag block at the end.
 class TagFiles {
 public:
-    std::string Tagged(const std::string& Name, const TagFields& Fields) const
+    std::string Tagged(const std::string& Name, const TagTexts& Fields) const
     {
         char Block[128] = {};
         std::memcpy(Block, "TAG", 3);
