@@ -20,17 +20,12 @@ TFileStream::TFileStream(const std::string& FileName, uint16_t /*Mode: always re
     }
     if (FHandle < 0)
         throw EFOpenError("Cannot open file " + FileName); // the whole name, a NUL in it included
+    FSize = static_cast<int64_t>(Info.st_size);
 }
 
 TFileStream::~TFileStream()
 {
     ::close(FHandle);
-}
-
-int64_t TFileStream::Size()
-{
-    struct stat Info {};
-    return ::fstat(FHandle, &Info) == 0 ? static_cast<int64_t>(Info.st_size) : 0;
 }
 
 int64_t TFileStream::Read(void* Buffer, int64_t Count)

@@ -76,13 +76,16 @@ TEST(FileStream, SeeksAndReadsARegularFile)
     }
 }
 
-TEST(FileStream, SizeFollowsTheFile)
+TEST(FileStream, SizeIsTakenAtOpenAndReadsSeeTheFileAsItIs)
 {
     TempDir Dir;
     const std::string Name = Dir.Write("grows", "abc");
     TFileStream Stream(Name, ReadShared);
-    Dir.Write("grows", "abcdef");
-    EXPECT_EQ(Stream.Size(), 6);
+    std::ofstream(Name, std::ios::binary | std::ios::app) << "def";
+    EXPECT_EQ(Stream.Size(), 3);
+    char Buffer[6];
+    Stream.ReadBuffer(Buffer, 6);
+    EXPECT_EQ(std::string(Buffer, 6), "abcdef");
 }
 
 TEST(FileStream, RefusesAnythingButAnExistingRegularFileAtOnce)

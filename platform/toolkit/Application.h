@@ -1,0 +1,34 @@
+#pragma once
+
+// The application object: owns the forms, makes the first one created the main window, runs the
+// message loop until the main window closes, and shows every exception that escapes a handler in
+// the default error display, after which the loop goes on.
+
+#include "Component.h"
+#include "Form.h"
+
+#include <QApplication>
+
+class TApplication : public QApplication, public TComponent {
+    Q_OBJECT
+public:
+    TApplication(int& Argc, char** Argv);
+
+    void Initialize(); // the toolkit's look: Fusion style and the font substitutes
+    template <class TFormClass>
+    void CreateForm(TFormClass*& Reference)
+    {
+        Reference = new TFormClass(this);
+        AddForm(Reference);
+    }
+    void Run(); // shows the main form and dispatches messages until it closes
+
+    TForm* MainForm() const { return FMainForm; }
+
+    bool notify(QObject* Receiver, QEvent* Event) override;
+
+private:
+    void AddForm(TForm* Form);
+
+    TForm* FMainForm = nullptr;
+};

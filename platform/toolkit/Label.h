@@ -1,0 +1,29 @@
+#pragma once
+
+// A one-line, left-aligned, opaque text label that sizes itself to its text. Background and text
+// colours come from its palette (the parent's unless set on the label); "&" is drawn as it stands.
+
+#include "Object.h"
+
+#include <QWidget>
+
+#include <string>
+
+class TLabel : public QWidget, public TObject {
+    Q_OBJECT
+public:
+    explicit TLabel(QWidget* Parent = nullptr);
+
+    const std::string& Caption() const { return FCaption; }
+    void SetCaption(const std::string& Value); // resizes and redraws only when the text changes
+
+protected:
+    void paintEvent(QPaintEvent* Event) override;
+    void changeEvent(QEvent* Event) override;
+
+private:
+    void FitToText();
+
+    std::string FCaption;
+    QString FText;
+};

@@ -1,0 +1,18 @@
+#pragma once
+
+// The toolkit's look: Fusion style, and "MS Sans Serif" drawn by an installed sans-serif at the
+// pixel size asked for. Colours of a control are its palette, so children inherit them from
+// their parent as controls without colours of their own do.
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+class QWidget;
+
+enum TFontStyle : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4 };
+
+void InstallToolkitLook();
+QFont ToolkitFont(const QString& Family, int PixelHeight, unsigned Styles = 0);
+void SetBackground(QWidget& Control, const QColor& Color);
+void SetTextColor(QWidget& Control, const QColor& Color);

@@ -1,0 +1,37 @@
+#pragma once
+
+// The message timer: calls OnTimer on the user-interface thread every Interval milliseconds while it
+// is Enabled. Ticks come at most every 10 ms, however short the interval asked for, and a tick that
+// falls due while the thread is busy is delivered once when it is free; ticks never pile up.
+
+#include "Component.h"
+
+#include <functional>
+#include <memory>
+
+class TTimerWindow;
+
+class TTimer : public TComponent {
+public:
+    explicit TTimer(TComponent* Owner);
+    ~TTimer() override;
+
+    bool Enabled() const { return FEnabled; }
+    // Switching on when the system grants no timer raises EOutOfResources "Not enough timers
+    // available" and leaves the timer off, so a later switch-on tries again.
+    void SetEnabled(bool Value);
+    unsigned Interval() const { return FInterval; }
+    void SetInterval(unsigned Value); // milliseconds; 0 holds no timer; a new value restarts the count
+
+    // Read at every tick, so it may be assigned before or after the timer is switched on.
+    std::function<void(TObject* Sender)> OnTimer;
+
+private:
+    friend class TTimerWindow;
+    void Update(bool Enabled, unsigned Interval);
+    void Tick();
+
+    bool FEnabled = true;
+    unsigned FInterval = 1000;
+    std::unique_ptr<TTimerWindow> FWindow; // holds the system timer while it runs
+};

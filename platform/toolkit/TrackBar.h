@@ -1,0 +1,88 @@
+#pragma once
+
+// The horizontal track bar: a thumb on a channel over the range Min..Max, tick marks below it.
+// Positions assigned from code are clamped and raise nothing; every scroll report of the user (each
+// drag movement, each channel click and its repeats while held, arrows, Page Up/Down, Home, End) and
+// the release that ends it store the new position first and then raise OnChange.
+
+#include "Object.h"
+
+#include <QBasicTimer>
+#include <QWidget>
+
+#include <functional>
+
+class TTrackBar : public QWidget, public TObject {
+public:
+    explicit TTrackBar(QWidget* Parent = nullptr);
+
+    int Min() const { return FMin; }
+    void SetMin(int Value); // Max follows when it would fall below
+    int Max() const { return FMax; }
+    void SetMax(int Value); // Min follows when it would rise above
+    int Position() const { return FPosition; }
+    void SetPosition(int Value); // clamped into Min..Max; never raises OnChange
+    int Frequency() const { return FFrequency; }
+    void SetFrequency(int Value); // a tick every Frequency positions from Min; Min and Max always
+    int LineSize() const { return FLineSize; }
+    void SetLineSize(int Value) { FLineSize = Value; } // arrow keys
+    int PageSize() const { return FPageSize; }
+    void SetPageSize(int Value) { FPageSize = Value; } // Page keys and clicks in the channel
+    int ThumbLength() const { return FThumbLength; }
+    void SetThumbLength(int Value); // the thumb's height; it is about half as wide
+    int SelStart() const { return FSelStart; }
+    void SetSelStart(int Value);
+    int SelEnd() const { return FSelEnd; }
+    void SetSelEnd(int Value); // the channel between SelStart and SelEnd is highlighted
+
+    std::function<void(TObject* Sender)> OnChange;
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* Event) override;
+    void keyPressEvent(QKeyEvent* Event) override;
+    void keyReleaseEvent(QKeyEvent* Event) override;
+    void mousePressEvent(QMouseEvent* Event) override;
+    void mouseMoveEvent(QMouseEvent* Event) override;
+    void mouseReleaseEvent(QMouseEvent* Event) override;
+    void timerEvent(QTimerEvent* Event) override;
+
+private:
+    enum class TTracking { None, Thumb, Channel };
+
+    void StorePosition(int Value);
+    void UserScroll(int Value);
+    void Changed();
+    bool PageTowardsClick();
+    void ClampSelection();
+
+    // Geometry, from the design values in the .cpp.
+    int ThumbWidth() const;
+    int TravelLeft() const;
+    int Travel() const;
+    int ThumbCentre(int Value) const;
+    int ValueAt(int Centre) const;
+    QRect ThumbRect(int Value) const;
+    QRect ChannelRect() const;
+    int TickTop() const;
+
+    void PaintChannel(class QPainter& Painter) const;
+    void PaintTicks(class QPainter& Painter) const;
+    void PaintThumb(class QPainter& Painter) const;
+
+    int FMin = 0;
+    int FMax = 10;
+    int FPosition = 0;
+    int FFrequency = 1;
+    int FLineSize = 1;
+    int FPageSize = 2;
+    int FThumbLength = 20;
+    int FSelStart = 0;
+    int FSelEnd = 0;
+
+    TTracking FTracking = TTracking::None;
+    int FDragOffset = 0; // from the thumb's centre to where it was grabbed
+    int FClickX = 0;     // where the mouse holds the channel
+    QBasicTimer FRepeat; // pages again while the channel is held
+};
