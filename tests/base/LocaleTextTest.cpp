@@ -12,7 +12,10 @@ namespace {
 class CtypeLocale : public testing::Test {
 protected:
     void TearDown() override { std::setlocale(LC_CTYPE, FSaved.c_str()); }
-    void Use(const char* Name) { ASSERT_NE(std::setlocale(LC_CTYPE, Name), nullptr) << Name << " missing (locales-all)"; }
+    void Use(const char* Name)
+    {
+        ASSERT_NE(std::setlocale(LC_CTYPE, Name), nullptr) << Name << " is missing (package locales-all)";
+    }
 
 private:
     std::string FSaved = std::setlocale(LC_CTYPE, nullptr);

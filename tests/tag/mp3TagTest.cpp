@@ -67,7 +67,8 @@ TEST(Tmp3Tag, DecodesABlock)
     Block[126] = 12;
     Block[127] = static_cast<char>(147);
     Tag.ParseTagBlock(Block, 128);
-    EXPECT_EQ(StateOf(Tag), (TagState{true, false, false, "Title", "Artist", "19x9", "Album", "Comment", "Synthpop", 12, 147}));
+    const TagState Decoded{true, false, false, "Title", "Artist", "19x9", "Album", "Comment", "Synthpop", 12, 147};
+    EXPECT_EQ(StateOf(Tag), Decoded);
 }
 
 TEST(Tmp3Tag, EveryGenreByte)
