@@ -1,0 +1,58 @@
+#pragma once
+
+// The main window: Open, Play, Stop and About buttons, the position track bar, the display panel with
+// the tag labels, the clock panel, and the components behind them.
+
+#include "ColorButton.h"
+#include "Form.h"
+#include "Label.h"
+#include "LongTimeFormat.h"
+#include "MediaPlayer.h"
+#include "OpenDialog.h"
+#include "Panel.h"
+#include "Timer.h"
+#include "TrackBar.h"
+#include "mp3Tag.h"
+
+class TForm1 : public TForm {
+    Q_OBJECT
+public:
+    explicit TForm1(TComponent* Owner);
+
+    Tmp3Tag* mp3Tag1;
+    TMediaPlayer* MediaPlayer1;
+    TColorButton* Play;
+    TColorButton* Stop;
+    TTimer* Timer1;
+    TTrackBar* TrackBar1;
+    TPanel* Panel1;
+    TLabel* artist;
+    TLabel* title;
+    TLabel* album;
+    TLabel* genre;
+    TLabel* comment;
+    TLabel* year;
+    TTimer* Timer2;
+    TColorButton* VogColorButton3;
+    TColorButton* Open;
+    TPanel* Panel2;
+    TLabel* Label1;
+    TOpenDialog* OpenDialog1;
+    TLabel* Label2;
+
+    void Timer2Timer(TObject* Sender);
+    void OpenClick(TObject* Sender);
+    void PlayClick(TObject* Sender);
+    void StopClick(TObject* Sender);
+    void Timer1Timer(TObject* Sender);
+    void TrackBar1Change(TObject* Sender);
+    void VogColorButton3Click(TObject* Sender);
+
+protected:
+    void changeEvent(QEvent* Event) override;
+
+private:
+    TLongTimeFormat FTimeFormat = TLongTimeFormat::FromLocale();
+};
+
+extern TForm1* Form1;

@@ -1,0 +1,204 @@
+// Play, Stop, the position poll, the user's seek and the clock, through the recording media service.
+#include "MainWindowFakes.h"
+#include "Unit1.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMouseEvent>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <functional>
+
+namespace {
+
+const Sent PositionQuery{1, MCI_STATUS, MCI_WAIT | MCI_STATUS_ITEM, false, MCI_STATUS_POSITION, ""};
+const Sent LengthQuery{1, MCI_STATUS, MCI_WAIT | MCI_STATUS_ITEM, false, MCI_STATUS_LENGTH, ""};
+const Sent Rewind{1, MCI_SEEK, MCI_SEEK_TO_START | MCI_WAIT, false, 0, ""};
+const Sent PlayCommand{1, MCI_PLAY, MCI_NOTIFY, true, 0, ""};
+const Sent StopCommand{1, MCI_STOP, MCI_WAIT, true, 0, ""};
+Sent SeekTo(uint32_t To) { return {1, MCI_SEEK, MCI_WAIT | MCI_TO, true, To, ""}; }
+
+class Playback : public testing::Test {
+protected:
+    void OpenASong()
+    {
+        Dialog.Chosen = Files.Tagged("song.mp3", {"Song", "", "", "", "", 0});
+        Form->OpenClick(Form->Open);
+        Mci.Take();
+    }
+
+    MciRecorder Mci;
+    DialogFake Dialog;
+    TagFiles Files;
+    TComponent Owner{nullptr};
+    TForm1* Form = new TForm1(&Owner);
+};
+
+TEST_F(Playback, BeforeAnyOpenEveryCommandFailsAndNothingIsSent)
+{
+    const std::pair<const char*, std::function<void()>> Commands[] = {
+        {"Play", [&] { Form->PlayClick(Form->Play); }},
+        {"Stop", [&] { Form->StopClick(Form->Stop); }},
+        {"track bar change", [&] { Form->TrackBar1Change(Form->TrackBar1); }},
+    };
+    for (const auto& [Name, Run] : Commands) {
+        for (int Press = 0; Press < 2; ++Press) {
+            try {
+                Run();
+                ADD_FAILURE() << Name << ": no error";
+            } catch (const EMCIDeviceError& Error) {
+                EXPECT_EQ(Error.Message(), "No MCI device open") << Name;
+            }
+        }
+        EXPECT_TRUE(Mci.Take().empty()) << Name;
+    }
+}
+
+TEST_F(Playback, ButtonsAndTrackBarSendTheirExactCommands)
+{
+    OpenASong();
+    const struct {
+        const char* Name;
+        int32_t Position, Length;
+        std::function<void()> Run;
+        std::vector<Sent> Expected;
+    } Cases[] = {
+        {"play from the middle", 500, 9000, [&] { Form->PlayClick(Form->Play); }, {PositionQuery, LengthQuery, PlayCommand}},
+        {"play at the end rewinds", 9000, 9000, [&] { Form->PlayClick(Form->Play); },
+         {PositionQuery, LengthQuery, Rewind, PlayCommand}},
+        {"play at the start", 0, 9000, [&] { Form->PlayClick(Form->Play); }, {PositionQuery, LengthQuery, PlayCommand}},
+        {"stop sends no seek", 500, 9000, [&] { Form->StopClick(Form->Stop); }, {StopCommand}},
+        {"seek goes to the bar's position", 0, 9000,
+         [&] {
+             Form->TrackBar1->SetPosition(1234);
+             Form->TrackBar1Change(Form->TrackBar1);
+         },
+         {SeekTo(1234)}},
+        {"seek past the length is sent too", 0, 9000,
+         [&] {
+             Form->TrackBar1->SetPosition(99999);
+             Form->TrackBar1Change(Form->TrackBar1);
+         },
+         {SeekTo(99999)}},
+    };
+    for (const auto& C : Cases) {
+        Mci.Position = C.Position;
+        Mci.Length = C.Length;
+        C.Run();
+        EXPECT_EQ(Mci.Take(), C.Expected) << C.Name;
+    }
+}
+
+TEST_F(Playback, ClicksReachTheHandlers)
+{
+    OpenASong();
+    Mci.Length = 100;
+    const std::pair<TColorButton*, std::vector<Sent>> Cases[] = {
+        {Form->Play, {PositionQuery, LengthQuery, PlayCommand}},
+        {Form->Stop, {StopCommand}},
+    };
+    for (const auto& [Button, Expected] : Cases) {
+        for (QEvent::Type Type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent Event(Type, QPointF(10, 10), Button->mapToGlobal(QPointF(10, 10)), Qt::LeftButton,
+                              Type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(Button, &Event);
+        }
+        EXPECT_EQ(Mci.Take(), Expected) << Button->Caption();
+    }
+}
+
+TEST_F(Playback, ThePollClampsIntoTheBarAndNeverSeeks)
+{
+    OpenASong();
+    int Changes = 0;
+    auto Seek = Form->TrackBar1->OnChange;
+    Form->TrackBar1->OnChange = [&](TObject* Sender) {
+        ++Changes;
+        Seek(Sender);
+    };
+    const std::pair<int32_t, int> Cases[] = {
+        {500, 500}, {500, 500}, {99999, 99999}, {150000, 99999}, {99998, 99998}, {-5, 0}, {0, 0}, {42, 42},
+    };
+    for (const auto& [Answer, Expected] : Cases) {
+        Mci.Position = Answer;
+        Form->Timer1Timer(Form->Timer1);
+        EXPECT_EQ(Form->TrackBar1->Position(), Expected) << Answer;
+        EXPECT_EQ(Mci.Take(), std::vector<Sent>{PositionQuery}) << Answer;
+    }
+    EXPECT_EQ(Changes, 0);
+}
+
+TEST_F(Playback, ThePollQueriesWithoutADeviceToo)
+{
+    Mci.Position = 777;
+    Form->Timer1Timer(Form->Timer1);
+    Sent Query = PositionQuery;
+    Query.Device = 0;
+    EXPECT_EQ(Mci.Take(), std::vector<Sent>{Query});
+    EXPECT_EQ(Form->TrackBar1->Position(), 777);
+}
+
+TEST_F(Playback, TheOpenCommandSwitchesThePollOnAndItRuns)
+{
+    EXPECT_FALSE(Form->Timer1->Enabled());
+    OpenASong();
+    EXPECT_TRUE(Form->Timer1->Enabled());
+    Mci.Position = 321;
+    for (int I = 0; I < 200 && Form->TrackBar1->Position() != 321; ++I)
+        QTest::qWait(5);
+    EXPECT_EQ(Form->TrackBar1->Position(), 321);
+}
+
+std::string Now(const TLongTimeFormat& Format)
+{
+    const std::time_t T = std::time(nullptr);
+    std::tm Local{};
+    localtime_r(&T, &Local);
+    return Format.Format(Local.tm_hour, Local.tm_min, Local.tm_sec);
+}
+
+// The clock shows the time of day; the first tick replaces the designed "time". A second may turn
+// between reading the clock here and in the handler, so the check allows one retry.
+void ExpectClockShowsNow(TForm1& Form, const TLongTimeFormat& Format)
+{
+    for (int Try = 0; Try < 2; ++Try) {
+        const std::string Before = Now(Format);
+        Form.Timer2Timer(Form.Timer2);
+        if (Before == Now(Format)) {
+            EXPECT_EQ(Form.Label1->Caption(), Before);
+            return;
+        }
+    }
+    ADD_FAILURE() << "the clock turned twice";
+}
+
+TEST_F(Playback, TheClockShowsTheTimeInTheUsersFormatAndFollowsALocaleChange)
+{
+    unsetenv("LC_ALL");
+    ASSERT_NE(TLongTimeFormat::FromLocale("en_US.UTF-8").Format(21, 15, 0),
+              TLongTimeFormat::FromLocale("de_DE.UTF-8").Format(21, 15, 0));
+    EXPECT_EQ(Form->Label1->Caption(), "time");
+    setenv("LC_TIME", "de_DE.UTF-8", 1);
+    auto German = std::make_unique<TForm1>(nullptr);
+    ExpectClockShowsNow(*German, TLongTimeFormat::FromLocale("de_DE.UTF-8"));
+
+    setenv("LC_TIME", "en_US.UTF-8", 1);
+    ExpectClockShowsNow(*German, TLongTimeFormat::FromLocale("de_DE.UTF-8"));
+    QEvent Change(QEvent::LocaleChange);
+    QCoreApplication::sendEvent(German.get(), &Change);
+    ExpectClockShowsNow(*German, TLongTimeFormat::FromLocale("en_US.UTF-8"));
+    unsetenv("LC_TIME");
+}
+
+TEST_F(Playback, TheClockTicksByItself)
+{
+    for (int I = 0; I < 200 && Form->Label1->Caption() == "time"; ++I)
+        QTest::qWait(5);
+    EXPECT_NE(Form->Label1->Caption(), "time");
+}
+
+} // namespace

@@ -1,0 +1,128 @@
+# Shared steps of the main window's end-to-end runs, sourced after scripts/e2e/session.sh.
+#   start_main_window   writes the fixtures (work/tone.mp3, tagged), starts the program, checks that its
+#                       window maps with its size, place, caption and fixed size; sets app, wid, wx, wy
+#   close_main_window   closes the window as a window manager would; the process must end with code 0
+#   others, wait_other, wait_no_other   the program's other visible windows (dialog, error boxes)
+#   press X Y, shot FILE, pixel FILE X Y, lime_right FILE X Y W H   window-relative input and pixels
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+step() { echo "-- $*"; }
+
+# Asks a window to close (WM_DELETE_WINDOW), as a window manager would; there is none here.
+build_close_window() {
+  cc -o "$work/close_window" -x c - -lX11 <<'C'
+#include <X11/Xlib.h>
+#include <stdlib.h>
+int main(int argc, char** argv)
+{
+    Display* d = XOpenDisplay(NULL);
+    if (!d || argc != 2) return 2;
+    XEvent e = {0};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = strtoul(argv[1], NULL, 0);
+    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = XInternAtom(d, "WM_DELETE_WINDOW", False);
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, e.xclient.window, False, NoEventMask, &e);
+    XCloseDisplay(d);
+    return 0;
+}
+C
+}
+
+write_fixtures() {
+  sox -n -r 44100 -c 2 "$work/tone.wav" synth 2 sine 440
+  lame --quiet --id3v1-only --tt "E2E Title" --ta "E2E Artist" --tl "E2E Album" --ty 2024 \
+    --tc "E2E comment" --tg Rock "$work/tone.wav" "$work/tone.mp3"
+}
+
+start_main_window() {
+  work="$e2e_dir/work"
+  mkdir -p "$work"
+  build_close_window
+  write_fixtures
+  "$ORRELIN" >"$work/app.log" 2>&1 &
+  app=$!
+  e2e_pids+=("$app")
+  wid="$(timeout 20 xdotool search --sync --onlyvisible --name '^Orrelin$' | head -1)"
+  [[ -n "$wid" ]] || fail "no window"
+  local info hints
+  info="$(xwininfo -id "$wid")"
+  wx="$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")"
+  wy="$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")"
+  grep -q 'Width: 284$' <<<"$info" || fail "width: $info"
+  grep -q 'Height: 170$' <<<"$info" || fail "height: $info"
+  [[ "$wx,$wy" == "192,114" ]] || fail "placed at $wx,$wy"
+  [[ "$(title_of "$wid")" == "Orrelin" ]] || fail "caption '$(title_of "$wid")'"
+  hints="$(xprop -id "$wid" WM_NORMAL_HINTS)"
+  grep -q 'minimum size: 284 by 170' <<<"$hints" && grep -q 'maximum size: 284 by 170' <<<"$hints" \
+    || fail "resizable: $hints"
+}
+
+close_main_window() {
+  "$work/close_window" "$wid"
+  local i rc
+  for i in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$app" 2>/dev/null && fail "still running after close"
+  set +e
+  wait "$app"
+  rc=$?
+  set -e
+  [[ $rc -eq 0 ]] || { cat "$work/app.log"; fail "exit code $rc"; }
+}
+
+others() { xdotool search --onlyvisible --pid "$app" 2>/dev/null | grep -vx "$wid" || true; }
+wait_other() {
+  local i w
+  for i in $(seq 100); do
+    w="$(others | head -1)"
+    [[ -n "$w" ]] && { echo "$w"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+wait_no_other() {
+  local i
+  for i in $(seq 100); do [[ -z "$(others)" ]] && return 0; sleep 0.1; done
+  return 1
+}
+title_of() { xprop -id "$1" _NET_WM_NAME | sed -n 's/.* = "\(.*\)"$/\1/p'; }
+press() { xdotool mousemove --sync $((wx + $1)) $((wy + $2)) click 1; }
+shot() { import -window root "$1"; }
+pixel() {
+  convert "$1" -crop "1x1+$((wx + $2))+$((wy + $3))" -depth 8 txt:- \
+    | sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p' | tail -1
+}
+# Right edge (window-relative, exclusive) of the lime text inside a region of the window; 0 when none.
+lime_right() {
+  local box
+  box="$(convert "$1" -crop "$4x$5+$((wx + $2))+$((wy + $3))" +repage -fuzz 35% -fill black +opaque '#00ff00' \
+    -format '%@' info:)"
+  [[ "$box" =~ ^([0-9]+)x[0-9]+\+([0-9]+)\+ ]] || { echo 0; return; }
+  echo $(($2 + BASH_REMATCH[2] + BASH_REMATCH[1]))
+}
+# Dismisses the error box (focus and Return) and checks that the program goes on.
+dismiss_error_box() {
+  local box
+  box="$(wait_other)" || fail "no error box"
+  [[ "$(title_of "$box")" == "orrelin" ]] || fail "error box caption '$(title_of "$box")'"
+  xdotool windowfocus --sync "$box" key Return
+  wait_no_other || fail "the error box stays"
+  kill -0 "$app" || fail "the program ended"
+}
+# Presses Open and types Name into the dialog's name box in place of what it holds, then Return;
+# returns once the dialog has gone.
+open_by_keyboard() {
+  local dialog
+  press 224 60
+  dialog="$(wait_other)" || fail "no dialog"
+  sleep 0.5
+  xdotool windowfocus --sync "$dialog"
+  xdotool key ctrl+a
+  xdotool type --delay 5 "$1"
+  xdotool key Return
+  local i
+  for i in $(seq 100); do others | grep -qx "$dialog" || return 0; sleep 0.1; done
+  fail "the dialog stays"
+}
