@@ -107,8 +107,8 @@ struct MCI_GETDEVCAPS_PARMS {
     uint32_t dwItem;
 };
 
-// Receives completion notices. Called on the service's playback thread, never after the device
-// that sends them has been closed.
+// Receives completion notices. Called on the service's playback thread, or inside the command that
+// ends a play (a later play, a stop, a close); never after the device that sends them has been closed.
 class MciNotifySink {
 public:
     virtual void Notify(MCIDEVICEID Device, uint32_t NotifyCode) = 0;

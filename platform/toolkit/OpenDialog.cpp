@@ -23,12 +23,11 @@ TOpenDialogRun& CurrentRun()
 // a place where no file can be read or made.
 void KeepNoSettings()
 {
-    static const bool Done = [] {
+    [[maybe_unused]] static const bool Done = [] {
         for (QSettings::Format Format : {QSettings::NativeFormat, QSettings::IniFormat})
             QSettings::setPath(Format, QSettings::UserScope, QStringLiteral("/dev/null"));
         return true;
     }();
-    (void)Done;
 }
 
 // "Text files|*.txt;*.log|All|*" becomes "Text files (*.txt *.log)" and "All (*)".

@@ -25,14 +25,14 @@ constexpr int RepeatInterval = 100;
 // Rounded a * b / c in 64 bits, so full-range products of positions and pixels cannot overflow.
 int64_t MulDivRounded(int64_t A, int64_t B, int64_t C) { return (A * B + C / 2) / C; }
 
-int StepKey(int Key)
+bool IsScrollKey(int Key)
 {
     switch (Key) {
     case Qt::Key_Left: case Qt::Key_Up: case Qt::Key_Right: case Qt::Key_Down:
     case Qt::Key_PageUp: case Qt::Key_PageDown: case Qt::Key_Home: case Qt::Key_End:
-        return Key;
+        return true;
     default:
-        return 0;
+        return false;
     }
 }
 
@@ -139,6 +139,12 @@ void TTrackBar::UserScroll(int Value)
     Changed();
 }
 
+// In 64 bits, so a step from near the ends of the int range clamps instead of overflowing.
+int TTrackBar::Stepped(int64_t Step) const
+{
+    return int(std::clamp(int64_t(FPosition) + Step, int64_t(FMin), int64_t(FMax)));
+}
+
 void TTrackBar::Changed()
 {
     if (OnChange)
@@ -147,11 +153,11 @@ void TTrackBar::Changed()
 
 void TTrackBar::keyPressEvent(QKeyEvent* Event)
 {
-    switch (StepKey(Event->key())) {
-    case Qt::Key_Left: case Qt::Key_Up: UserScroll(FPosition - FLineSize); break;
-    case Qt::Key_Right: case Qt::Key_Down: UserScroll(FPosition + FLineSize); break;
-    case Qt::Key_PageUp: UserScroll(FPosition - FPageSize); break;
-    case Qt::Key_PageDown: UserScroll(FPosition + FPageSize); break;
+    switch (Event->key()) {
+    case Qt::Key_Left: case Qt::Key_Up: UserScroll(Stepped(-int64_t(FLineSize))); break;
+    case Qt::Key_Right: case Qt::Key_Down: UserScroll(Stepped(FLineSize)); break;
+    case Qt::Key_PageUp: UserScroll(Stepped(-int64_t(FPageSize))); break;
+    case Qt::Key_PageDown: UserScroll(Stepped(FPageSize)); break;
     case Qt::Key_Home: UserScroll(FMin); break;
     case Qt::Key_End: UserScroll(FMax); break;
     default: QWidget::keyPressEvent(Event); return;
@@ -162,7 +168,7 @@ void TTrackBar::keyPressEvent(QKeyEvent* Event)
 // Releasing a scroll key ends the scroll: one more report.
 void TTrackBar::keyReleaseEvent(QKeyEvent* Event)
 {
-    if (StepKey(Event->key()) == 0 || Event->isAutoRepeat()) {
+    if (!IsScrollKey(Event->key()) || Event->isAutoRepeat()) {
         QWidget::keyReleaseEvent(Event);
         return;
     }
@@ -199,9 +205,9 @@ bool TTrackBar::PageTowardsClick()
 {
     const QRect Thumb = ThumbRect(FPosition);
     if (FClickX < Thumb.left())
-        UserScroll(FPosition - FPageSize);
+        UserScroll(Stepped(-int64_t(FPageSize)));
     else if (FClickX > Thumb.right())
-        UserScroll(FPosition + FPageSize);
+        UserScroll(Stepped(FPageSize));
     else
         return false;
     return true;
@@ -233,7 +239,7 @@ void TTrackBar::mouseMoveEvent(QMouseEvent* Event)
         FClickX = X;
         return;
     }
-    const int Value = std::clamp(ValueAt(X - FDragOffset), FMin, FMax);
+    const int Value = ValueAt(X - FDragOffset);
     if (Value != FPosition)
         UserScroll(Value);
 }

@@ -10,7 +10,10 @@
 #include <QBasicTimer>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
+
+class QPainter;
 
 class TTrackBar : public QWidget, public TObject {
 public:
@@ -53,6 +56,7 @@ private:
 
     void StorePosition(int Value);
     void UserScroll(int Value);
+    int Stepped(int64_t Step) const;
     void Changed();
     bool PageTowardsClick();
     void ClampSelection();
@@ -67,9 +71,9 @@ private:
     QRect ChannelRect() const;
     int TickTop() const;
 
-    void PaintChannel(class QPainter& Painter) const;
-    void PaintTicks(class QPainter& Painter) const;
-    void PaintThumb(class QPainter& Painter) const;
+    void PaintChannel(QPainter& Painter) const;
+    void PaintTicks(QPainter& Painter) const;
+    void PaintThumb(QPainter& Painter) const;
 
     int FMin = 0;
     int FMax = 10;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <functional>
 #include <ostream>
 #include <set>
@@ -94,6 +95,7 @@ INSTANTIATE_TEST_SUITE_P(TrackBar, TrackBarAssignments,
 
 struct TKeyCase {
     const char* Name;
+    int Max;
     int Start;
     Qt::Key Key;
     int Reported; // by the press and again by the release
@@ -107,7 +109,7 @@ class TrackBarKeys : public testing::TestWithParam<TKeyCase> {};
 TEST_P(TrackBarKeys, ReportThePressAndTheRelease)
 {
     TTrackBar Bar;
-    PlayerSized(Bar, 100, GetParam().Start);
+    PlayerSized(Bar, GetParam().Max, GetParam().Start);
     TReports Reports(Bar);
     QTest::keyPress(&Bar, GetParam().Key);
     QTest::keyRelease(&Bar, GetParam().Key);
@@ -115,11 +117,13 @@ TEST_P(TrackBarKeys, ReportThePressAndTheRelease)
 }
 
 INSTANTIATE_TEST_SUITE_P(TrackBar, TrackBarKeys,
-    testing::Values(TKeyCase{"Right", 50, Qt::Key_Right, 51}, TKeyCase{"Down", 50, Qt::Key_Down, 51},
-        TKeyCase{"Left", 50, Qt::Key_Left, 49}, TKeyCase{"Up", 50, Qt::Key_Up, 49},
-        TKeyCase{"PageDown", 50, Qt::Key_PageDown, 52}, TKeyCase{"PageUp", 50, Qt::Key_PageUp, 48},
-        TKeyCase{"PageDownClamped", 99, Qt::Key_PageDown, 100}, TKeyCase{"Home", 50, Qt::Key_Home, 0},
-        TKeyCase{"End", 50, Qt::Key_End, 100}, TKeyCase{"LeftAtMin", 0, Qt::Key_Left, 0}));
+    testing::Values(TKeyCase{"Right", 100, 50, Qt::Key_Right, 51}, TKeyCase{"Down", 100, 50, Qt::Key_Down, 51},
+        TKeyCase{"Left", 100, 50, Qt::Key_Left, 49}, TKeyCase{"Up", 100, 50, Qt::Key_Up, 49},
+        TKeyCase{"PageDown", 100, 50, Qt::Key_PageDown, 52}, TKeyCase{"PageUp", 100, 50, Qt::Key_PageUp, 48},
+        TKeyCase{"PageDownClamped", 100, 99, Qt::Key_PageDown, 100},
+        TKeyCase{"Home", 100, 50, Qt::Key_Home, 0}, TKeyCase{"End", 100, 50, Qt::Key_End, 100},
+        TKeyCase{"LeftAtMin", 100, 0, Qt::Key_Left, 0},
+        TKeyCase{"PageDownAtTheTopOfInt", INT_MAX, INT_MAX - 1, Qt::Key_PageDown, INT_MAX}));
 
 TEST(TrackBar, OtherKeysAndAutoRepeatedReleasesReportNothing)
 {

@@ -1,0 +1,42 @@
+#pragma once
+
+// Where a device's decoded audio goes. The playback thread calls every member except Interrupt,
+// which another thread calls to get the playback thread out of a waiting Write.
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class AudioOutput {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    virtual ~AudioOutput() = default;
+
+    // Opens the sound device for 16-bit samples at this rate and channel count; false when there is none.
+    virtual bool Start(long Rate, int Channels) = 0;
+    // Queues whole frames, waiting while the device is full; false when the device failed.
+    virtual bool Write(const unsigned char* Data, size_t Bytes) = 0;
+    // Makes a waiting Write, and every Write until the next Drop, return at once; they may lose
+    // what they had not queued.
+    virtual void Interrupt() = 0;
+    // Frames queued and not yet heard, as of Now.
+    virtual int64_t Delay(Clock::time_point Now) = 0;
+    // Silences the device at once, forgetting what is queued; ends an Interrupt.
+    virtual void Drop() = 0;
+    // Closes the device; the next Start opens it again.
+    virtual void Close() = 0;
+};
+
+using AudioOutputFactory = std::function<std::unique_ptr<AudioOutput>()>;
+
+// The output every device opened from now on plays through; the default is libout123's.
+// Returns the previous factory. Tests put a null output here.
+AudioOutputFactory SetAudioOutputFactory(AudioOutputFactory Factory);
+std::unique_ptr<AudioOutput> MakeAudioOutput();
+
+// Outputs that need no sound card: Paced takes audio at the pace of a card with a buffer of
+// BufferMs; unpaced takes everything at once and has nothing queued.
+std::unique_ptr<AudioOutput> MakeNullOutput(bool Paced, int BufferMs = 100);

@@ -1,0 +1,31 @@
+#pragma once
+
+// The frame the listener hears now, published by the device's owner of the moment and read by status
+// queries from any thread without waiting: a sequence lock over a few atomics.
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+
+class HeardClock {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    explicit HeardClock(long Rate) : FRate(Rate) {}
+
+    // Standing still at Frame.
+    void Hold(int64_t Frame);
+    // Heard was heard at At, and hearing goes on at the rate, never past Limit (what the device got).
+    void Run(int64_t Heard, int64_t Limit, Clock::time_point At);
+    int64_t Heard(Clock::time_point Now) const;
+
+private:
+    void Publish(int64_t Base, int64_t Limit, int64_t AtNs, bool Running);
+
+    const long FRate;
+    std::atomic<uint32_t> FSequence = 0;
+    std::atomic<int64_t> FBase = 0;
+    std::atomic<int64_t> FLimit = 0;
+    std::atomic<int64_t> FAtNs = 0;
+    std::atomic<bool> FRunning = false;
+};

@@ -1,0 +1,235 @@
+#include "MpegDevice.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+// Audio goes to the output a tenth of a second at a time: few enough writes to cost little, and
+// a stop doesn't wait for them, as it interrupts the output.
+constexpr long BlocksPerSecond = 10;
+
+} // namespace
+
+MCIERROR MpegDevice::Open(MCIDEVICEID Id, const std::string& FileName, std::unique_ptr<MpegDevice>& Device)
+{
+    auto Source = std::make_unique<Decoder>();
+    if (const MCIERROR Error = Source->Open(FileName))
+        return Error;
+    Device.reset(new MpegDevice(Id, std::move(Source)));
+    return 0;
+}
+
+MpegDevice::MpegDevice(MCIDEVICEID Id, std::unique_ptr<Decoder> Source)
+    : FId(Id), FDecoder(std::move(Source)), FOutput(MakeAudioOutput()), FHeard(FDecoder->Rate()),
+      FLength(FDecoder->Length()),
+      FBlock(static_cast<size_t>(FDecoder->Rate() / BlocksPerSecond) * FDecoder->FrameBytes())
+{
+    FHeard.Hold(0);
+    FThread = std::thread(&MpegDevice::Run, this);
+}
+
+MpegDevice::~MpegDevice()
+{
+    MciNotifySink* Sink = nullptr;
+    {
+        std::lock_guard Lock(FMutex);
+        Sink = FPlay ? FSink : nullptr;
+        FQuit = true;
+        FPlay = false;
+        ++FGeneration;
+    }
+    FOutput->Interrupt();
+    FWake.notify_all();
+    FThread.join();
+    FOutput->Close();
+    Notify(Sink, MCI_NOTIFY_ABORTED);
+}
+
+uint32_t MpegDevice::MsOf(int64_t Frame) const
+{
+    return static_cast<uint32_t>(Frame * 1000 / FDecoder->Rate());
+}
+
+uint32_t MpegDevice::LengthMs() const
+{
+    return MsOf(FLength);
+}
+
+uint32_t MpegDevice::PositionMs() const
+{
+    return MsOf(FHeard.Heard(HeardClock::Clock::now()));
+}
+
+void MpegDevice::Notify(MciNotifySink* Sink, uint32_t Code) const
+{
+    if (Sink)
+        Sink->Notify(FId, Code);
+}
+
+MCIERROR MpegDevice::Play(MciNotifySink* Sink)
+{
+    std::unique_lock Lock(FMutex);
+    if (FPlay) {
+        // Playing goes on; only the notice changes hands.
+        MciNotifySink* Previous = std::exchange(FSink, Sink);
+        Lock.unlock();
+        Notify(Previous, MCI_NOTIFY_SUPERSEDED);
+        return 0;
+    }
+    if (!FOutputOpen) {
+        FOutputOpen = FOutput->Start(FDecoder->Rate(), FDecoder->Channels());
+        if (!FOutputOpen)
+            return MCIERR_NO_AUDIO_OUTPUT;
+    }
+    FSink = Sink;
+    Lock.unlock();
+    Resume();
+    return 0;
+}
+
+void MpegDevice::Resume()
+{
+    std::lock_guard Lock(FMutex);
+    FRunStart = FHeard.Heard(HeardClock::Clock::now());
+    FRunWritten = 0;
+    FHeard.Run(FRunStart, FRunStart, HeardClock::Clock::now());
+    FPlay = true;
+    FPlaying = true;
+    FWake.notify_all();
+}
+
+int64_t MpegDevice::Halt()
+{
+    const int64_t Heard = FHeard.Heard(HeardClock::Clock::now());
+    {
+        std::lock_guard Lock(FMutex);
+        FPlay = false;
+        ++FGeneration;
+    }
+    FOutput->Interrupt();
+    FWake.notify_all();
+    std::unique_lock Lock(FMutex);
+    FParked.wait(Lock, [this] { return FParkedNow; });
+    FPlaying = false;
+    FOutput->Drop();
+    return Heard;
+}
+
+// Only while the thread is parked.
+void MpegDevice::MoveTo(int64_t Frame)
+{
+    FDecoder->Seek(Frame);
+    FHeard.Hold(Frame);
+}
+
+void MpegDevice::Stop()
+{
+    MciNotifySink* Sink = nullptr;
+    {
+        std::lock_guard Lock(FMutex);
+        if (!FPlay)
+            return;
+        Sink = FSink;
+        FSink = nullptr;
+    }
+    MoveTo(Halt());
+    Notify(Sink, MCI_NOTIFY_ABORTED);
+}
+
+MCIERROR MpegDevice::Seek(uint32_t Ms)
+{
+    if (Ms > LengthMs())
+        return MCIERR_OUTOFRANGE;
+    // The first frame heard at Ms or later, so the position reads back as Ms.
+    const int64_t Rate = FDecoder->Rate();
+    const int64_t Frame = std::min<int64_t>(FLength, (static_cast<int64_t>(Ms) * Rate + 999) / 1000);
+    bool WasPlaying;
+    {
+        std::lock_guard Lock(FMutex);
+        WasPlaying = FPlay;
+    }
+    if (WasPlaying)
+        Halt();
+    MoveTo(Frame);
+    if (WasPlaying)
+        Resume();
+    return 0;
+}
+
+void MpegDevice::Run()
+{
+    std::unique_lock Lock(FMutex);
+    for (;;) {
+        FParkedNow = true;
+        FParked.notify_all();
+        FWake.wait(Lock, [this] { return FPlay || FQuit; });
+        if (FQuit)
+            return;
+        FParkedNow = false;
+        const uint64_t Generation = FGeneration;
+        Lock.unlock();
+        const Step Result = PlayBlock();
+        Lock.lock();
+        if (Generation != FGeneration)
+            continue; // a command took the play over
+        if (Result == Step::Ended)
+            FinishPlay(Lock, Generation);
+        else if (Result == Step::Failed)
+            FailPlay(Lock);
+    }
+}
+
+MpegDevice::Step MpegDevice::PlayBlock()
+{
+    const size_t Bytes = FDecoder->Read(FBlock.data(), FBlock.size());
+    if (Bytes == 0)
+        return Step::Ended;
+    if (!FOutput->Write(FBlock.data(), Bytes))
+        return Step::Failed;
+    FRunWritten += static_cast<int64_t>(Bytes / FDecoder->FrameBytes());
+    const auto Now = HeardClock::Clock::now();
+    const int64_t Limit = FRunStart + FRunWritten;
+    FHeard.Run(Limit - FOutput->Delay(Now), Limit, Now);
+    return Step::Going;
+}
+
+// The song has been decoded to its end: wait, ready for a command, until the output has played it all.
+// What was decoded is the length, whatever the file's header said.
+void MpegDevice::FinishPlay(std::unique_lock<std::mutex>& Lock, uint64_t Generation)
+{
+    const long Rate = FDecoder->Rate();
+    for (;;) {
+        const int64_t Left = FOutput->Delay(HeardClock::Clock::now());
+        if (Left <= 0)
+            break;
+        FWake.wait_for(Lock, std::chrono::microseconds(Left * 1000000 / Rate + 1));
+        if (Generation != FGeneration)
+            return;
+    }
+    const int64_t End = FRunStart + FRunWritten;
+    FDecoder->SetLength(End);
+    FLength = End;
+    FHeard.Hold(End);
+    FPlay = false;
+    FPlaying = false;
+    MciNotifySink* Sink = std::exchange(FSink, nullptr);
+    Lock.unlock();
+    Notify(Sink, MCI_NOTIFY_SUCCESSFUL);
+    Lock.lock();
+}
+
+// The output failed (its server went away): the song holds where it was heard, and the next play
+// opens the output again. The lock keeps commands off the decoder and output meanwhile.
+void MpegDevice::FailPlay(std::unique_lock<std::mutex>& Lock)
+{
+    MoveTo(FHeard.Heard(HeardClock::Clock::now()));
+    FOutput->Close();
+    FOutputOpen = false;
+    FPlay = false;
+    FPlaying = false;
+    MciNotifySink* Sink = std::exchange(FSink, nullptr);
+    Lock.unlock();
+    Notify(Sink, MCI_NOTIFY_FAILURE);
+    Lock.lock();
+}

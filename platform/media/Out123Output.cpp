@@ -1,0 +1,114 @@
+#include "AudioOutput.h"
+#include "FillEstimate.h"
+
+#include <out123.h>
+
+#include <atomic>
+#include <mutex>
+
+namespace {
+
+// PulseAudio (which PipeWire also serves), then ALSA. Other modules, JACK among them, can hang when
+// their server is absent.
+constexpr const char* Drivers = "pulse,alsa";
+
+// The sound server through libout123. libout123 cannot say how much the server holds, so that is
+// estimated from how the writes wait.
+class Out123Output final : public AudioOutput {
+public:
+    ~Out123Output() override { Close(); }
+
+    bool Start(long Rate, int Channels) override
+    {
+        std::lock_guard Lock(FCallMutex);
+        FHandle = out123_new();
+        if (!FHandle)
+            return false;
+        out123_param_int(FHandle, OUT123_ADD_FLAGS, OUT123_QUIET);
+        if (out123_open(FHandle, Drivers, nullptr) != OUT123_OK ||
+            out123_start(FHandle, Rate, Channels, MPG123_ENC_SIGNED_16) != OUT123_OK) {
+            Release();
+            return false;
+        }
+        FFrameBytes = static_cast<size_t>(Channels) * 2;
+        FEstimate.Reset(Rate);
+        FRate = Rate;
+        return true;
+    }
+
+    bool Write(const unsigned char* Data, size_t Bytes) override
+    {
+        if (FInterrupted)
+            return true;
+        const auto Began = Clock::now();
+        // libout123 takes the buffer as writable (some modules swap bytes in place); ours is scratch.
+        const size_t Played = out123_play(FHandle, const_cast<unsigned char*>(Data), Bytes);
+        FEstimate.Wrote(static_cast<int64_t>(Played / FFrameBytes), Began, Clock::now());
+        return Played == Bytes || FInterrupted;
+    }
+
+    // The one call made beside the playback thread's waiting write: both the PulseAudio module
+    // (its stream lock) and ALSA (the PCM's lock) let a drop end a write that waits for room.
+    void Interrupt() override
+    {
+        FInterrupted = true;
+        std::lock_guard Lock(FCallMutex);
+        if (FHandle)
+            out123_drop(FHandle);
+    }
+
+    int64_t Delay(Clock::time_point Now) override { return FEstimate.Level(Now); }
+
+    void Drop() override
+    {
+        std::lock_guard Lock(FCallMutex);
+        if (FHandle)
+            out123_drop(FHandle);
+        FEstimate.Reset(FRate);
+        FInterrupted = false;
+    }
+
+    void Close() override
+    {
+        std::lock_guard Lock(FCallMutex);
+        Release();
+    }
+
+private:
+    // Dropping first keeps the close from waiting for queued audio to play out.
+    void Release()
+    {
+        if (!FHandle)
+            return;
+        out123_drop(FHandle);
+        out123_del(FHandle);
+        FHandle = nullptr;
+    }
+
+    std::mutex FCallMutex; // keeps Interrupt's drop apart from the other calls
+    out123_handle* FHandle = nullptr;
+    std::atomic<bool> FInterrupted = false;
+    size_t FFrameBytes = 4;
+    long FRate = 44100;
+    FillEstimate FEstimate;
+};
+
+AudioOutputFactory& Factory()
+{
+    static AudioOutputFactory Current = [] { return std::make_unique<Out123Output>(); };
+    return Current;
+}
+
+} // namespace
+
+AudioOutputFactory SetAudioOutputFactory(AudioOutputFactory Next)
+{
+    AudioOutputFactory Previous = std::move(Factory());
+    Factory() = std::move(Next);
+    return Previous;
+}
+
+std::unique_ptr<AudioOutput> MakeAudioOutput()
+{
+    return Factory()();
+}

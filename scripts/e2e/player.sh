@@ -1,0 +1,60 @@
+# Drives the running player like a person: source after session.sh, once start_display has run.
+#   start_player LOG    starts $ORRELIN; sets app (its pid), wid, wx, wy (the main window and its place)
+#   press X Y           one left click at X,Y of the main window
+#   others              the program's visible windows other than the main one (dialog, error box)
+#   wait_other          waits for one of them and prints its id; wait_no_other waits until none is left
+#   open_song FILE      Open, the name typed into the dialog's name box, Enter
+#   shot FILE           a screenshot of the whole screen
+#   thumb_centre FILE   the x of the track bar thumb's centre in a screenshot, from the bar's left edge
+
+source "$(dirname "${BASH_SOURCE[0]}")/wait.sh"
+
+start_player() {
+  "$ORRELIN" >"$1" 2>&1 &
+  app=$!
+  e2e_pids+=("$app")
+  wid="$(timeout 20 xdotool search --sync --onlyvisible --name '^Orrelin$' | head -1)"
+  [[ -n "$wid" ]] || { echo "the main window did not map" >&2; return 1; }
+  local info
+  info="$(xwininfo -id "$wid")"
+  wx="$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")"
+  wy="$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")"
+}
+
+press() { xdotool mousemove --sync $((wx + $1)) $((wy + $2)) click 1; }
+
+others() { xdotool search --onlyvisible --pid "$app" 2>/dev/null | grep -vx "$wid" || true; }
+
+wait_other() {
+  local w=""
+  first_other() { w="$(others | head -1)"; [[ -n "$w" ]]; }
+  wait_until 10 first_other || return 1
+  echo "$w"
+}
+
+no_other() { [[ -z "$(others)" ]]; }
+wait_no_other() { wait_until 10 no_other; }
+
+# The dialog starts with the last confirmed name, so its name box is cleared first.
+open_song() {
+  local dialog
+  press 224 60
+  dialog="$(wait_other)" || { echo "no open dialog" >&2; return 1; }
+  sleep 0.5 # the dialog takes its keyboard focus a moment after it maps
+  xdotool windowfocus --sync "$dialog"
+  xdotool key ctrl+a
+  xdotool type --delay 5 "$1"
+  xdotool key Return
+  wait_no_other || { echo "a window stays after the dialog" >&2; return 1; }
+}
+
+shot() { import -window root "$1"; }
+
+# Track bar at 128,8 of the window, 145 wide. Row 3 crosses the thumb's body above the channel, and
+# columns 2..142 keep clear of the focus frame; what isn't the maroon ground there is the thumb.
+thumb_bar_x=128 thumb_bar_y=8
+thumb_centre() {
+  convert "$1" -crop "141x1+$((wx + thumb_bar_x + 2))+$((wy + thumb_bar_y + 3))" +repage -depth 8 txt:- |
+    awk -F'[,: ]+' 'NR > 1 && $0 !~ /#800000/ { if (l == "") l = $1; r = $1 }
+                    END { if (l == "") exit 1; print int((l + r) / 2) + 2 }'
+}
