@@ -3,7 +3,7 @@
 #   press X Y           one left click at X,Y of the main window
 #   others              the program's visible windows other than the main one (dialog, error box)
 #   wait_other          waits for one of them and prints its id; wait_no_other waits until none is left
-#   open_song FILE      Open, the name typed into the dialog's name box, Enter
+#   open_song FILE      Open, the name typed into the dialog's name box, Enter; back once the dialog is gone
 #   shot FILE           a screenshot of the whole screen
 #   thumb_centre FILE   the x of the track bar thumb's centre in a screenshot, from the bar's left edge
 
@@ -35,7 +35,8 @@ wait_other() {
 no_other() { [[ -z "$(others)" ]]; }
 wait_no_other() { wait_until 10 no_other; }
 
-# The dialog starts with the last confirmed name, so its name box is cleared first.
+# The dialog starts with the last confirmed name, so its name box is cleared first. Returns once the
+# dialog has gone; an error box may follow.
 open_song() {
   local dialog
   press 224 60
@@ -45,7 +46,8 @@ open_song() {
   xdotool key ctrl+a
   xdotool type --delay 5 "$1"
   xdotool key Return
-  wait_no_other || { echo "a window stays after the dialog" >&2; return 1; }
+  dialog_gone() { ! others | grep -qx "$dialog"; }
+  wait_until 10 dialog_gone || { echo "the dialog stays" >&2; return 1; }
 }
 
 shot() { import -window root "$1"; }

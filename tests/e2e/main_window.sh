@@ -36,7 +36,7 @@ press 36 20
 dismiss_error_box
 
 step "Open of a typed name that does not exist: the media error box"
-open_by_keyboard "$work/missing.mp3"
+open_song "$work/missing.mp3" || fail "the open dialog"
 dismiss_error_box
 
 step "closing the window ends the program with exit code 0"

@@ -2,8 +2,10 @@
 #   start_main_window   writes the fixtures (work/tone.mp3, tagged), starts the program, checks that its
 #                       window maps with its size, place, caption and fixed size; sets app, wid, wx, wy
 #   close_main_window   closes the window as a window manager would; the process must end with code 0
-#   others, wait_other, wait_no_other   the program's other visible windows (dialog, error boxes)
-#   press X Y, shot FILE, pixel FILE X Y, lime_right FILE X Y W H   window-relative input and pixels
+#   pixel FILE X Y, lime_right FILE X Y W H   window-relative pixels
+# and scripts/e2e/player.sh's steps: others, wait_other, wait_no_other, press, shot, open_song.
+
+source "$root/scripts/e2e/player.sh"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 step() { echo "-- $*"; }
@@ -42,15 +44,9 @@ start_main_window() {
   mkdir -p "$work"
   build_close_window
   write_fixtures
-  "$ORRELIN" >"$work/app.log" 2>&1 &
-  app=$!
-  e2e_pids+=("$app")
-  wid="$(timeout 20 xdotool search --sync --onlyvisible --name '^Orrelin$' | head -1)"
-  [[ -n "$wid" ]] || fail "no window"
+  start_player "$work/app.log" || fail "no window"
   local info hints
   info="$(xwininfo -id "$wid")"
-  wx="$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")"
-  wy="$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")"
   grep -q 'Width: 284$' <<<"$info" || fail "width: $info"
   grep -q 'Height: 170$' <<<"$info" || fail "height: $info"
   [[ "$wx,$wy" == "192,114" ]] || fail "placed at $wx,$wy"
@@ -72,24 +68,7 @@ close_main_window() {
   [[ $rc -eq 0 ]] || { cat "$work/app.log"; fail "exit code $rc"; }
 }
 
-others() { xdotool search --onlyvisible --pid "$app" 2>/dev/null | grep -vx "$wid" || true; }
-wait_other() {
-  local i w
-  for i in $(seq 100); do
-    w="$(others | head -1)"
-    [[ -n "$w" ]] && { echo "$w"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
-wait_no_other() {
-  local i
-  for i in $(seq 100); do [[ -z "$(others)" ]] && return 0; sleep 0.1; done
-  return 1
-}
 title_of() { xprop -id "$1" _NET_WM_NAME | sed -n 's/.* = "\(.*\)"$/\1/p'; }
-press() { xdotool mousemove --sync $((wx + $1)) $((wy + $2)) click 1; }
-shot() { import -window root "$1"; }
 pixel() {
   convert "$1" -crop "1x1+$((wx + $2))+$((wy + $3))" -depth 8 txt:- \
     | sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p' | tail -1
@@ -110,19 +89,4 @@ dismiss_error_box() {
   xdotool windowfocus --sync "$box" key Return
   wait_no_other || fail "the error box stays"
   kill -0 "$app" || fail "the program ended"
-}
-# Presses Open and types Name into the dialog's name box in place of what it holds, then Return;
-# returns once the dialog has gone.
-open_by_keyboard() {
-  local dialog
-  press 224 60
-  dialog="$(wait_other)" || fail "no dialog"
-  sleep 0.5
-  xdotool windowfocus --sync "$dialog"
-  xdotool key ctrl+a
-  xdotool type --delay 5 "$1"
-  xdotool key Return
-  local i
-  for i in $(seq 100); do others | grep -qx "$dialog" || return 0; sleep 0.1; done
-  fail "the dialog stays"
 }
