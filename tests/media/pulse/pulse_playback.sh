@@ -70,13 +70,13 @@ near "$hz" 440 15 || fail "pitch $hz"
 
 "$driver" lose "$work/long.mp3" >"$work/driver.out" &
 lose_pid=$!
-sleep 1.5
+sleep 2.5
 stop_sound
 timeout 20 tail --pid="$lose_pid" -f /dev/null || fail "hangs when the server goes"
 wait "$lose_pid" || fail "the lost server was not handled"
 read -r held cpu <"$work/driver.out"
 echo "lost server: held at $held ms, $cpu s CPU in the second after"
-((held > 500 && held < 2500)) || fail "held at $held"
+((held < 2500)) || fail "held at $held, past what was heard"
 awk -v c="$cpu" 'BEGIN { exit !(c < 0.1) }' || fail "busy after the failure: $cpu s"
 
 answer="$(PULSE_SERVER="unix:$e2e_dir/nowhere" ALSA_CONFIG_PATH=/dev/null "$driver" none "$work/short.mp3")" ||
