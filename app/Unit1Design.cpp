@@ -53,22 +53,24 @@ TPanel* Panel(QWidget* Parent, QRect Bounds, const char* Caption, const QColor& 
 TForm1::TForm1(TComponent* Owner) : TForm(Owner)
 {
     auto On = [this](void (TForm1::*Handler)(TObject*)) { return std::bind_front(Handler, this); };
-    const QFont Tag = ToolkitFont(SansSerif, 11);
+    const QFont Small = ToolkitFont(SansSerif, 11), Large = ToolkitFont(SansSerif, 13);
+    const QFont Product = ToolkitFont(SansSerif, 13, fsBold | fsItalic | fsUnderline);
 
     SetCaption("Orrelin");
     SetClientSize(284, 170);
     SetBounds(192, 114);
     SetBackground(*this, Maroon);
-    setFont(ToolkitFont(SansSerif, 11));
+    setFont(Small);
     SetTextColor(*this, WindowText);
     setWindowIcon(QPixmap::fromImage(OrrelinPicture()));
 
-    //                               left top  w   h    caption
+    //                              left top   w   h   caption  click
     Play            = Button(this,  {  8,  8, 57, 25}, "Play",  On(&TForm1::PlayClick));
     Stop            = Button(this,  { 68,  8, 57, 25}, "Stop",  On(&TForm1::StopClick));
     VogColorButton3 = Button(this,  {192, 80, 65, 25}, "About", On(&TForm1::VogColorButton3Click));
     Open            = Button(this,  {192, 48, 65, 25}, "Open",  On(&TForm1::OpenClick));
-    Label2          = Label(this,   {144, 115},        "Orrelin", White, ToolkitFont(SansSerif, 13, fsBold | fsItalic | fsUnderline));
+    //                              left top           caption    text   font
+    Label2          = Label(this,   {144, 115},        "Orrelin", White, Product);
 
     // Never visible: it has no face here. Device type chosen automatically, not shareable, nothing opened
     // at load, automatic rewind on: the component's defaults.
@@ -87,15 +89,16 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner)
     TrackBar1->SetThumbLength(20);
     TrackBar1->OnChange = On(&TForm1::TrackBar1Change);
 
+    //                              left top   w   h   caption    colour / text and font
     Panel1          = Panel(this,   {  8, 40, 177, 65}, "",       Black);
-    artist          = Label(Panel1, { 84,  4},          "Artist",  Lime, Tag);
-    title           = Label(Panel1, {  4,  4},          "Title",   Lime, Tag);
-    album           = Label(Panel1, {  4, 20},          "Album",   Lime, Tag);
-    genre           = Label(Panel1, { 84, 20},          "Genre",   Lime, Tag);
-    comment         = Label(Panel1, {  4, 44},          "Comment", Lime, Tag);
-    year            = Label(Panel1, {140, 44},          "Year",    Lime, Tag);
+    artist          = Label(Panel1, { 84,  4},          "Artist",  Lime, Small);
+    title           = Label(Panel1, {  4,  4},          "Title",   Lime, Small);
+    album           = Label(Panel1, {  4, 20},          "Album",   Lime, Small);
+    genre           = Label(Panel1, { 84, 20},          "Genre",   Lime, Small);
+    comment         = Label(Panel1, {  4, 44},          "Comment", Lime, Small);
+    year            = Label(Panel1, {140, 44},          "Year",    Lime, Small);
     Panel2          = Panel(this,   {  8, 112, 73, 25}, "Panel2",  Black);
-    Label1          = Label(Panel2, {  4,  4},          "time",    Lime, ToolkitFont(SansSerif, 13));
+    Label1          = Label(Panel2, {  4,  4},          "time",    Lime, Large);
     SetBackground(*Label1, Black);
 
     // The tag reader's stored values are the ones it is constructed with.

@@ -3,7 +3,9 @@
 
 #include <out123.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <mutex>
 
 namespace {
@@ -11,6 +13,32 @@ namespace {
 // PulseAudio (which PipeWire also serves), then ALSA. Other modules, JACK among them, can hang when
 // their server is absent.
 constexpr const char* Drivers = "pulse,alsa";
+
+// libout123 leaves the sound server's buffer at its default, a good part of a second that nobody can
+// see, which would put the position that far ahead of what is heard. libpulse takes the buffer size
+// from this variable when its stream connects; it is set only for that moment, and never over the
+// user's own choice.
+constexpr const char* PulseLatencyVariable = "PULSE_LATENCY_MSEC";
+constexpr const char* PulseLatencyMs = "100";
+
+class PulseLatency {
+public:
+    PulseLatency() : FOurs(getenv(PulseLatencyVariable) == nullptr)
+    {
+        if (FOurs)
+            setenv(PulseLatencyVariable, PulseLatencyMs, 1);
+    }
+    ~PulseLatency()
+    {
+        if (FOurs)
+            unsetenv(PulseLatencyVariable);
+    }
+    PulseLatency(const PulseLatency&) = delete;
+    PulseLatency& operator=(const PulseLatency&) = delete;
+
+private:
+    const bool FOurs;
+};
 
 // The sound server through libout123. libout123 cannot say how much the server holds, so that is
 // estimated from how the writes wait.
@@ -25,6 +53,7 @@ public:
         if (!FHandle)
             return false;
         out123_param_int(FHandle, OUT123_ADD_FLAGS, OUT123_QUIET);
+        const PulseLatency Latency;
         if (out123_open(FHandle, Drivers, nullptr) != OUT123_OK ||
             out123_start(FHandle, Rate, Channels, MPG123_ENC_SIGNED_16) != OUT123_OK) {
             Release();
@@ -36,15 +65,21 @@ public:
         return true;
     }
 
+    // In pieces of a fiftieth of a second, so the first piece that waits shows the server's
+    // capacity to within a piece.
     bool Write(const unsigned char* Data, size_t Bytes) override
     {
-        if (FInterrupted)
-            return true;
-        const auto Began = Clock::now();
-        // libout123 takes the buffer as writable (some modules swap bytes in place); ours is scratch.
-        const size_t Played = out123_play(FHandle, const_cast<unsigned char*>(Data), Bytes);
-        FEstimate.Wrote(static_cast<int64_t>(Played / FFrameBytes), Began, Clock::now());
-        return Played == Bytes || FInterrupted;
+        const size_t Piece = static_cast<size_t>(FRate / 50) * FFrameBytes;
+        for (size_t Done = 0; Done < Bytes && !FInterrupted; Done += Piece) {
+            const size_t Size = std::min(Piece, Bytes - Done);
+            const auto Began = Clock::now();
+            // libout123 takes the buffer as writable (some modules swap bytes in place); ours is scratch.
+            const size_t Played = out123_play(FHandle, const_cast<unsigned char*>(Data) + Done, Size);
+            FEstimate.Wrote(static_cast<int64_t>(Played / FFrameBytes), Began, Clock::now());
+            if (Played != Size && !FInterrupted)
+                return false;
+        }
+        return true;
     }
 
     // The one call made beside the playback thread's waiting write: both the PulseAudio module

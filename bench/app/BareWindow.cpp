@@ -1,0 +1,28 @@
+// The baseline: a bare Qt window of the main window's size, place and colour, and nothing else.
+// With --tick it also runs an empty 10 ms timer, the rate of the player's clock, to show what the
+// wake-ups alone cost on this machine.
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstring>
+
+int main(int argc, char** argv)
+{
+    QApplication Application(argc, argv);
+    QWidget Window;
+    Window.setWindowTitle("Bare");
+    QPalette Palette = Window.palette();
+    Palette.setColor(QPalette::Window, QColor(128, 0, 0));
+    Window.setPalette(Palette);
+    Window.setAutoFillBackground(true);
+    Window.setFixedSize(284, 170);
+    Window.move(192, 114);
+    QTimer Tick;
+    if (argc > 1 && std::strcmp(argv[1], "--tick") == 0) {
+        Tick.setTimerType(Qt::PreciseTimer);
+        Tick.start(10);
+    }
+    Window.show();
+    return Application.exec();
+}

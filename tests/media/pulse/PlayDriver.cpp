@@ -1,0 +1,108 @@
+// Plays a file through the command layer and its real output, for the sound-server checks.
+//   PlayDriver stop FILE MS   plays MS milliseconds, stops, holds 600 ms; prints the position at the stop
+//   PlayDriver end FILE       plays to the natural end; prints position and length
+//   PlayDriver lose FILE      plays until the output fails (the script stops the server); prints the
+//                             held position and the CPU seconds spent in the second after the failure
+//   PlayDriver none FILE      prints the result of play when no output can be opened
+#include "Mci.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <sys/resource.h>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class Notices final : public MciNotifySink {
+public:
+    void Notify(MCIDEVICEID, uint32_t Code) override
+    {
+        std::lock_guard Lock(FMutex);
+        FLast = Code;
+        FChanged.notify_all();
+    }
+    uint32_t Wait(std::chrono::seconds Timeout)
+    {
+        std::unique_lock Lock(FMutex);
+        FChanged.wait_for(Lock, Timeout, [this] { return FLast != 0; });
+        return FLast;
+    }
+
+private:
+    std::mutex FMutex;
+    std::condition_variable FChanged;
+    uint32_t FLast = 0;
+};
+
+uint32_t Status(MCIDEVICEID Id, uint32_t Item)
+{
+    MCI_STATUS_PARMS Status{};
+    Status.dwItem = Item;
+    mciSendCommand(Id, MCI_STATUS, MCI_WAIT | MCI_STATUS_ITEM, &Status);
+    return static_cast<uint32_t>(Status.dwReturn);
+}
+
+double CpuSeconds()
+{
+    rusage Usage{};
+    getrusage(RUSAGE_SELF, &Usage);
+    return Usage.ru_utime.tv_sec + Usage.ru_stime.tv_sec + (Usage.ru_utime.tv_usec + Usage.ru_stime.tv_usec) / 1e6;
+}
+
+int Fail(const char* What)
+{
+    std::fprintf(stderr, "%s\n", What);
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3)
+        return Fail("usage: PlayDriver stop|end|lose|none FILE [MS]");
+    const std::string Mode = argv[1];
+    MCI_OPEN_PARMS Open{};
+    Open.lpstrElementName = argv[2];
+    if (mciSendCommand(0, MCI_OPEN, MCI_WAIT | MCI_OPEN_ELEMENT, &Open) != 0)
+        return Fail("open failed");
+    const MCIDEVICEID Id = Open.wDeviceID;
+    Notices Sink;
+    MCI_PLAY_PARMS Play{};
+    Play.dwCallback = reinterpret_cast<DWORD_PTR>(&Sink);
+    const MCIERROR Played = mciSendCommand(Id, MCI_PLAY, MCI_NOTIFY, &Play);
+    if (Mode == "none") {
+        std::printf("%u\n", Played);
+    } else if (Played != 0) {
+        return Fail("play failed");
+    } else if (Mode == "stop") {
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(argc > 3 ? argv[3] : "1000")));
+        MCI_GENERIC_PARMS Stop{};
+        mciSendCommand(Id, MCI_STOP, MCI_WAIT, &Stop);
+        std::printf("%u\n", Status(Id, MCI_STATUS_POSITION));
+        std::this_thread::sleep_for(600ms);
+    } else if (Mode == "end") {
+        if (Sink.Wait(30s) != MCI_NOTIFY_SUCCESSFUL)
+            return Fail("no successful notice");
+        std::printf("%u %u\n", Status(Id, MCI_STATUS_POSITION), Status(Id, MCI_STATUS_LENGTH));
+        std::this_thread::sleep_for(300ms); // open, as in the player, while the last of it sounds
+    } else if (Mode == "lose") {
+        if (Sink.Wait(30s) != MCI_NOTIFY_FAILURE)
+            return Fail("no failure notice");
+        const uint32_t Held = Status(Id, MCI_STATUS_POSITION);
+        const double Before = CpuSeconds();
+        std::this_thread::sleep_for(1s);
+        if (Status(Id, MCI_STATUS_POSITION) != Held)
+            return Fail("position moved after the failure");
+        std::printf("%u %.3f\n", Held, CpuSeconds() - Before);
+    }
+    MCI_GENERIC_PARMS Close{};
+    mciSendCommand(Id, MCI_CLOSE, MCI_WAIT, &Close);
+    return 0;
+}

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# The media service through a private PulseAudio null sink, recorded from its monitor: the tone
+# arrives at its pitch and for as long as the position says; Stop silences it; the end of a song
+# comes at its length; losing the server mid-song ends the play quietly; no server, no output.
+set -euo pipefail
+driver="$1"
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)"
+source "$root/scripts/e2e/session.sh"
+work="$e2e_dir/work"
+mkdir -p "$work"
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+# A song of 440 Hz that opens with a 200 ms marker at 880 Hz: where the marker ends in a recording
+# tells how much of the song's start the sound server swallowed (its null sink drops the first
+# few tens of milliseconds of a stream).
+tone() { # NAME SECONDS
+  sox -q -n -r 44100 -c 2 -b 16 "$work/marker.wav" synth 0.2 sine 880 vol 0.5
+  sox -q -n -r 44100 -c 2 -b 16 "$work/rest.wav" synth "$(awk -v s="$2" 'BEGIN { print s - 0.2 }')" sine 440 vol 0.5
+  sox "$work/marker.wav" "$work/rest.wav" "$work/$1.wav"
+  lame --quiet -b 128 "$work/$1.wav" "$work/$1.mp3"
+}
+near() { awk -v a="$1" -v b="$2" -v d="$3" 'BEGIN { exit !((a - b) <= d && (b - a) <= d) }'; }
+
+pitch_at() { # FILE SECONDS: pitch of the 10 ms from there
+  sox "$1" -n trim "$2" 0.01 remix 1 stat 2>&1 | awk '/Rough +frequency/ { print $3 }'
+}
+
+# Milliseconds of the song that were heard (silence trimmed, the swallowed start added back),
+# and the pitch after the marker.
+heard() {
+  sox "$1" "$work/trimmed.wav" silence 1 0.005 1% reverse silence 1 0.005 1% reverse
+  local seconds marker=0 hz
+  seconds="$(soxi -D "$work/trimmed.wav")"
+  while near "$(pitch_at "$work/trimmed.wav" "$(awk -v m="$marker" 'BEGIN { print m / 1000 }')")" 880 60; do
+    marker=$((marker + 5))
+  done
+  hz="$(sox "$work/trimmed.wav" -n trim 0.3 remix 1 stat 2>&1 | awk '/Rough +frequency/ { print $3 }')"
+  awk -v s="$seconds" -v m="$marker" -v hz="$hz" 'BEGIN { printf "%d %d\n", s * 1000 + 200 - m, hz }'
+}
+
+record() { # OUTPUT, then the driver's arguments
+  local out="$1"
+  shift
+  record_sink "$out"
+  sleep 0.5
+  "$driver" "$@" >"$work/driver.out"
+  sleep 0.5
+  kill "$record_pid"
+  wait "$record_pid" 2>/dev/null || true
+}
+
+tone long 10
+tone short 1.5
+start_sound
+
+record "$work/stop.wav" stop "$work/long.mp3" 2500
+read -r position <"$work/driver.out"
+read -r ms hz < <(heard "$work/stop.wav")
+echo "stop: position $position ms, heard $ms ms at $hz Hz"
+near "$hz" 440 15 || fail "pitch $hz"
+near "$ms" "$position" 50 || fail "heard $ms ms, position said $position ms"
+
+record "$work/end.wav" end "$work/short.mp3"
+read -r position length <"$work/driver.out"
+read -r ms hz < <(heard "$work/end.wav")
+echo "end: position $position of $length ms, heard $ms ms at $hz Hz"
+[[ "$position" == "$length" && "$length" == 1500 ]] || fail "end at $position of $length"
+near "$ms" 1500 40 || fail "heard $ms ms of 1500"
+near "$hz" 440 15 || fail "pitch $hz"
+
+"$driver" lose "$work/long.mp3" >"$work/driver.out" &
+lose_pid=$!
+sleep 2.5
+stop_sound
+timeout 20 tail --pid="$lose_pid" -f /dev/null || fail "hangs when the server goes"
+wait "$lose_pid" || fail "the lost server was not handled"
+read -r held cpu <"$work/driver.out"
+echo "lost server: held at $held ms, $cpu s CPU in the second after"
+((held < 2500)) || fail "held at $held, past what was heard"
+awk -v c="$cpu" 'BEGIN { exit !(c < 0.1) }' || fail "busy after the failure: $cpu s"
+
+answer="$(PULSE_SERVER="unix:$e2e_dir/nowhere" ALSA_CONFIG_PATH=/dev/null "$driver" none "$work/short.mp3")" ||
+  fail "no output: open failed"
+echo "no output: play answered $answer"
+[[ "$answer" == 326 ]] || fail "play answered $answer"
+echo "PASS"
