@@ -2,11 +2,11 @@
 # CPU time (user + system, every thread) of the whole player, its window up, playing a 60 s song to a
 # private PulseAudio null sink, against `audacious -H -q` on the same file and sink in the same run,
 # with the X server's CPU over each. Prints figures; fails only when a run could not be made.
-#   scripts/bench/playback_cpu.sh [ROUNDS]    ($ORRELIN: the program, default build/app/orrelin)
+#   scripts/bench/playback_cpu.sh [ROUNDS, 3]    ($ORRELIN: the program, default build/app/orrelin)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 export ORRELIN="${ORRELIN:-$root/build/app/orrelin}"
-rounds="${1:-1}"
+rounds="${1:-3}"
 bash "$root/scripts/setup.sh" audacious
 source "$root/scripts/e2e/session.sh"
 source "$root/scripts/e2e/player.sh"
@@ -18,6 +18,15 @@ mkdir -p "$work"
 cpu_seconds() {
   awk -v tick="$(getconf CLK_TCK)" '{ sub(/.*\) /, ""); printf "%.3f\n", ($12 + $13) / tick }' "/proc/$1/stat"
 }
+# "tid name seconds" for every thread of a live process.
+thread_seconds() {
+  local task
+  for task in /proc/"$1"/task/*; do
+    awk -v tick="$(getconf CLK_TCK)" -v tid="${task##*/}" -v name="$(tr ' ' _ <"$task/comm")" \
+      '{ sub(/.*\) /, ""); printf "%s %s %.2f\n", tid, name, ($12 + $13) / tick }' "$task/stat"
+  done
+}
+least() { tr ' ' '\n' | sort -g | head -1; }
 minus() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f\n", a - b }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2fx\n", a / b; else print "n/a" }'; }
 
@@ -40,11 +49,13 @@ orrelin_round() {
   open_song "$work/song.mp3"
   wait_no_other
   play_cpu="$(cpu_seconds "$app")"
+  thread_seconds "$app" >"$work/threads.before"
   x_play="$(cpu_seconds "$xvfb_pid")"
   press 36 20
   wait_until 20 hears_sound "$rec" || { echo "orrelin: nothing heard" >&2; exit 1; }
   wait_until 120 hears_silence "$rec" || { echo "orrelin: the song did not end" >&2; exit 1; }
   end_cpu="$(cpu_seconds "$app")"
+  thread_seconds "$app" >"$work/threads.after"
   x_end="$(cpu_seconds "$xvfb_pid")"
   kill "$app"
   wait "$app" 2>/dev/null || true
@@ -68,10 +79,18 @@ audacious_round() {
 
 echo "CPU seconds (user+sys) for one 60 s song to the null sink; X server (Xvfb) CPU over the same span"
 printf "%-6s %-28s %-28s %-24s %s\n" round "orrelin whole (play only)" "Xvfb whole (play only)" "audacious -H -q (heard)" "Xvfb"
+wholes=() plays=() audaciouses=()
 for ((round = 1; round <= rounds; round++)); do
   orrelin_round
   audacious_round
+  wholes+=("$orrelin_total") plays+=("$orrelin_play") audaciouses+=("$audacious_total")
   printf "%-6s %-28s %-28s %-24s %s\n" "$round" "$orrelin_total ($orrelin_play)" "$orrelin_x_total ($orrelin_x_play)" \
     "$audacious_total (${audacious_heard:-?} s)" "$audacious_x"
+  echo "orrelin's threads over the play: $(awk 'NR == FNR { was[$1] = $3; next } { printf "%s %.2f  ", $2, $3 - was[$1] }' \
+    "$work/threads.before" "$work/threads.after")"
   echo "ratio orrelin/audacious: whole $(ratio "$orrelin_total" "$audacious_total"), play only $(ratio "$orrelin_play" "$audacious_total") (target at most 1.5x)"
 done
+# The machine is shared: the least of each over the rounds is the figure least disturbed by others.
+whole="$(least <<<"${wholes[*]}")" play="$(least <<<"${plays[*]}")" audacious="$(least <<<"${audaciouses[*]}")"
+echo "least of $rounds rounds: orrelin whole $whole, play only $play, audacious $audacious;" \
+  "ratio whole $(ratio "$whole" "$audacious"), play only $(ratio "$play" "$audacious")"

@@ -21,7 +21,8 @@ lame --quiet -b 128 "$work/tone.wav" "$work/tone.mp3"
 start_display
 start_sound
 rec="$work/sink.wav"
-record_sink "$rec"
+# A short capture latency keeps the recording close behind the sink, which tightens the bound below.
+PULSE_LATENCY_MSEC=10 record_sink "$rec"
 start_player "$work/app.log"
 open_song "$work/tone.mp3"
 wait_no_other
