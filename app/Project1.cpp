@@ -3,6 +3,7 @@
 #include "ErrorDisplay.h"
 #include "Exceptions.h"
 #include "Unit1.h"
+#include "about.h"
 
 int main(int argc, char** argv)
 {
@@ -10,6 +11,7 @@ int main(int argc, char** argv)
     Application.Initialize();
     try {
         Application.CreateForm(Form1);
+        Application.CreateForm(AboutBox); // hidden until the About command
     } catch (const Exception& Error) {
         // Only a window that cannot be built ends up here ("Not enough timers available").
         ShowErrorMessage(Error.Message());

@@ -1,6 +1,8 @@
 // The main window's commands. Its design values stand in Unit1Design.cpp.
 #include "Unit1.h"
 
+#include "about.h"
+
 #include <QEvent>
 
 #include <ctime>
@@ -55,7 +57,7 @@ void TForm1::TrackBar1Change(TObject*)
 
 void TForm1::VogColorButton3Click(TObject*)
 {
-    // Shows the About window; it comes with that window.
+    AboutBox->Show();
 }
 
 void TForm1::changeEvent(QEvent* Event)

@@ -6,6 +6,7 @@
 #   open_song FILE      Open, the name typed into the dialog's name box, Enter; back once the dialog is gone
 #   shot FILE           a screenshot of the whole screen
 #   thumb_centre FILE   the x of the track bar thumb's centre in a screenshot, from the bar's left edge
+#   thumb_now           the same, on the screen now
 
 source "$(dirname "${BASH_SOURCE[0]}")/wait.sh"
 
@@ -55,8 +56,10 @@ shot() { import -window root "$1"; }
 # Track bar at 128,8 of the window, 145 wide. Row 3 crosses the thumb's body above the channel, and
 # columns 2..142 keep clear of the focus frame; what isn't the maroon ground there is the thumb.
 thumb_bar_x=128 thumb_bar_y=8
-thumb_centre() {
-  convert "$1" -crop "141x1+$((wx + thumb_bar_x + 2))+$((wy + thumb_bar_y + 3))" +repage -depth 8 txt:- |
-    awk -F'[,: ]+' 'NR > 1 && $0 !~ /#800000/ { if (l == "") l = $1; r = $1 }
-                    END { if (l == "") exit 1; print int((l + r) / 2) + 2 }'
+thumb_row() { echo "141x1+$((wx + thumb_bar_x + 2))+$((wy + thumb_bar_y + 3))"; }
+thumb_in_row() {
+  awk -F'[,: ]+' 'NR > 1 && $0 !~ /#800000/ { if (l == "") l = $1; r = $1 }
+                  END { if (l == "") exit 1; print int((l + r) / 2) + 2 }'
 }
+thumb_centre() { convert "$1" -crop "$(thumb_row)" +repage -depth 8 txt:- | thumb_in_row; }
+thumb_now() { import -window root -crop "$(thumb_row)" +repage -depth 8 txt:- | thumb_in_row; }

@@ -31,8 +31,6 @@ make_song() {
   lame --quiet -b 128 "$work/song.wav" "$out"
 }
 
-# The thumb's centre now; the screenshot stays in $work/now.png.
-thumb_now() { shot "$work/now.png" && thumb_centre "$work/now.png"; }
 thumb_beyond() { local x; x="$(thumb_now)" && ((x > $1)); }
 thumb_before() { local x; x="$(thumb_now)" && ((x < $1)); }
 # Drags the thumb from its centre to X of the bar, a few pixels a move, as a hand would.
