@@ -45,9 +45,9 @@ off_t AudioStart(int File)
     return 10 + Size + ((Header[5] & 0x10) ? 10 : 0);
 }
 
-// An Info/Xing header that counts the stream's bytes says whether the file still holds all of them:
-// a cut-off file keeps the header of the whole song, and its length must then be counted.
-bool HeaderCoversFile(int File, off_t FileSize)
+// An Info/Xing header that counts the stream's frames gives the exact length, unless the file no
+// longer holds all the bytes it counts: a cut-off file keeps the header of the whole song.
+bool HeaderGivesLength(int File, off_t FileSize)
 {
     const off_t Start = AudioStart(File);
     unsigned char Frame[64];
@@ -57,12 +57,14 @@ bool HeaderCoversFile(int File, off_t FileSize)
         if (std::memcmp(Frame + At, "Xing", 4) != 0 && std::memcmp(Frame + At, "Info", 4) != 0)
             continue;
         const uint32_t Flags = BigEndian32(Frame + At + 4);
+        if ((Flags & 1) == 0)
+            return false;
         if ((Flags & 2) == 0)
             return true;
-        const uint32_t Bytes = BigEndian32(Frame + At + 8 + ((Flags & 1) ? 4 : 0));
+        const uint32_t Bytes = BigEndian32(Frame + At + 12);
         return FileSize - Start >= static_cast<off_t>(Bytes);
     }
-    return true;
+    return false;
 }
 
 } // namespace
@@ -77,11 +79,6 @@ Decoder::~Decoder()
         ::close(FFile);
 }
 
-int Decoder::Encoding() const
-{
-    return MPG123_ENC_SIGNED_16;
-}
-
 MCIERROR Decoder::Open(const std::string& FileName)
 {
     FFile = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
@@ -92,7 +89,7 @@ MCIERROR Decoder::Open(const std::string& FileName)
         return MCIERR_INVALID_FILE;
     if (const MCIERROR Error = OpenDecoder())
         return Error;
-    return LearnLength(HeaderCoversFile(FFile, Info.st_size));
+    return LearnLength(HeaderGivesLength(FFile, Info.st_size));
 }
 
 // Decodes every rate mpg123 knows to 16-bit samples, keeping the stream's own rate and channels.
@@ -117,8 +114,8 @@ MCIERROR Decoder::OpenDecoder()
     return 0;
 }
 
-// An Info/Xing header with the encoder's delay and padding gives the exact length at once;
-// otherwise the whole file is scanned.
+// An Info/Xing header with the frame count (and the encoder's delay and padding, which mpg123 takes
+// from it) gives the exact length at once; otherwise the whole file is scanned.
 MCIERROR Decoder::LearnLength(bool HeaderTrusted)
 {
     long Accurate = 0;

@@ -23,7 +23,6 @@ public:
 
     long Rate() const { return FRate; }
     int Channels() const { return FChannels; }
-    int Encoding() const;
     size_t FrameBytes() const { return static_cast<size_t>(FChannels) * 2; }
     int64_t Length() const { return FLength; }
     // At the end of the stream the frames actually decoded are the length, should the header have said otherwise.

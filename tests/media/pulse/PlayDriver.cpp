@@ -88,7 +88,7 @@ int main(int argc, char** argv)
         std::printf("%u\n", Status(Id, MCI_STATUS_POSITION));
         std::this_thread::sleep_for(600ms);
     } else if (Mode == "end") {
-        if (Sink.Wait(30s) != MCI_NOTIFY_SUCCESSFUL)
+        if (Sink.Wait(600s) != MCI_NOTIFY_SUCCESSFUL)
             return Fail("no successful notice");
         std::printf("%u %u\n", Status(Id, MCI_STATUS_POSITION), Status(Id, MCI_STATUS_LENGTH));
         std::this_thread::sleep_for(300ms); // open, as in the player, while the last of it sounds

@@ -1,0 +1,70 @@
+// Arbitrary bytes named .mp3: open, seek, play to the end through an output that takes all at once,
+// close. Nothing may crash, hang or leak.
+#include "AudioOutput.h"
+#include "Mci.h"
+
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+class EndNotice final : public MciNotifySink {
+public:
+    void Notify(MCIDEVICEID, uint32_t) override
+    {
+        std::lock_guard Lock(FMutex);
+        FEnded = true;
+        FChanged.notify_all();
+    }
+    void Wait()
+    {
+        std::unique_lock Lock(FMutex);
+        FChanged.wait(Lock, [this] { return FEnded; });
+    }
+
+private:
+    std::mutex FMutex;
+    std::condition_variable FChanged;
+    bool FEnded = false;
+};
+
+const std::string& InputFile()
+{
+    static const std::string Name = [] {
+        SetAudioOutputFactory([] { return MakeNullOutput(false); });
+        return "/tmp/fuzz_media_open." + std::to_string(getpid()) + ".mp3";
+    }();
+    return Name;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
+{
+    const std::string& Name = InputFile();
+    if (FILE* Out = std::fopen(Name.c_str(), "wb")) {
+        std::fwrite(Data, 1, Size, Out);
+        std::fclose(Out);
+    }
+    MCI_OPEN_PARMS Open{};
+    Open.lpstrElementName = Name.c_str();
+    if (mciSendCommand(0, MCI_OPEN, MCI_WAIT | MCI_OPEN_ELEMENT, &Open) != 0)
+        return 0;
+    MCI_STATUS_PARMS Length{};
+    Length.dwItem = MCI_STATUS_LENGTH;
+    mciSendCommand(Open.wDeviceID, MCI_STATUS, MCI_WAIT | MCI_STATUS_ITEM, &Length);
+    MCI_SEEK_PARMS Seek{};
+    Seek.dwTo = static_cast<uint32_t>(Length.dwReturn / 3);
+    mciSendCommand(Open.wDeviceID, MCI_SEEK, MCI_WAIT | MCI_TO, &Seek);
+    EndNotice End;
+    MCI_PLAY_PARMS Play{};
+    Play.dwCallback = reinterpret_cast<DWORD_PTR>(&End);
+    if (mciSendCommand(Open.wDeviceID, MCI_PLAY, MCI_NOTIFY, &Play) == 0)
+        End.Wait();
+    MCI_GENERIC_PARMS Close{};
+    mciSendCommand(Open.wDeviceID, MCI_CLOSE, MCI_WAIT, &Close);
+    return 0;
+}
