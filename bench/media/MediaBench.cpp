@@ -57,17 +57,24 @@ uint32_t Query(MCIDEVICEID Id, uint32_t Item)
     return static_cast<uint32_t>(Status.dwReturn);
 }
 
-double BareOpenMs(const std::string& File, bool Scan)
+// The bare library's open, as a baseline: the handle, its format read, optionally the whole file scanned.
+mpg123_handle* BareOpen(const std::string& File, bool Scan, long& Rate)
 {
-    const auto Start = Clock::now();
     mpg123_handle* Handle = mpg123_new(nullptr, nullptr);
     mpg123_param(Handle, MPG123_ADD_FLAGS, MPG123_QUIET, 0.);
     mpg123_open(Handle, File.c_str());
-    long Rate;
     int Channels, Encoding;
     mpg123_getformat(Handle, &Rate, &Channels, &Encoding);
     if (Scan)
         mpg123_scan(Handle);
+    return Handle;
+}
+
+double BareOpenMs(const std::string& File, bool Scan)
+{
+    const auto Start = Clock::now();
+    long Rate;
+    mpg123_handle* Handle = BareOpen(File, Scan, Rate);
     mpg123_length(Handle);
     const double Took = Ms(Clock::now() - Start);
     mpg123_delete(Handle);
@@ -111,14 +118,8 @@ Figures DeviceSeeks(const std::string& File)
 
 Figures BareSeeks(const std::string& File, bool Scan)
 {
-    mpg123_handle* Handle = mpg123_new(nullptr, nullptr);
-    mpg123_param(Handle, MPG123_ADD_FLAGS, MPG123_QUIET, 0.);
-    mpg123_open(Handle, File.c_str());
     long Rate;
-    int Channels, Encoding;
-    mpg123_getformat(Handle, &Rate, &Channels, &Encoding);
-    if (Scan)
-        mpg123_scan(Handle);
+    mpg123_handle* Handle = BareOpen(File, Scan, Rate);
     std::vector<unsigned char> Block(static_cast<size_t>(Rate / 10) * 4);
     std::vector<double> Took;
     for (uint32_t To : RandomPositions(static_cast<uint32_t>(mpg123_length(Handle) * 1000 / Rate))) {
