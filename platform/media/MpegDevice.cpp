@@ -211,12 +211,7 @@ void MpegDevice::FinishPlay(std::unique_lock<std::mutex>& Lock, uint64_t Generat
     FDecoder->SetLength(End);
     FLength = End;
     FHeard.Hold(End);
-    FPlay = false;
-    FPlaying = false;
-    MciNotifySink* Sink = std::exchange(FSink, nullptr);
-    Lock.unlock();
-    Notify(Sink, MCI_NOTIFY_SUCCESSFUL);
-    Lock.lock();
+    EndPlay(Lock, MCI_NOTIFY_SUCCESSFUL);
 }
 
 // The output failed (its server went away): the song holds where it was heard, and the next play
@@ -226,10 +221,16 @@ void MpegDevice::FailPlay(std::unique_lock<std::mutex>& Lock)
     MoveTo(FHeard.Heard(HeardClock::Clock::now()));
     FOutput->Close();
     FOutputOpen = false;
+    EndPlay(Lock, MCI_NOTIFY_FAILURE);
+}
+
+// The thread ends its own play and tells the one waiting for it, outside the lock.
+void MpegDevice::EndPlay(std::unique_lock<std::mutex>& Lock, uint32_t NotifyCode)
+{
     FPlay = false;
     FPlaying = false;
     MciNotifySink* Sink = std::exchange(FSink, nullptr);
     Lock.unlock();
-    Notify(Sink, MCI_NOTIFY_FAILURE);
+    Notify(Sink, NotifyCode);
     Lock.lock();
 }

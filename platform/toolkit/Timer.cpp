@@ -21,7 +21,6 @@ public:
     // False when the system grants no timer (no event loop on this thread).
     bool Start(unsigned Interval)
     {
-        Stop();
         const unsigned Tick = std::clamp(Interval, MinimumTick, static_cast<unsigned>(INT_MAX));
         // Precise timers never fire early and, once late, fire once and start counting again.
         FId = startTimer(static_cast<int>(Tick), Qt::PreciseTimer);
@@ -69,13 +68,12 @@ void TTimer::SetInterval(unsigned Value)
 void TTimer::Update(bool Enabled, unsigned Interval)
 {
     FWindow->Stop();
-    if (Enabled && Interval != 0 && !FWindow->Start(Interval)) {
-        FEnabled = false;
-        FInterval = Interval;
-        throw EOutOfResources("Not enough timers available");
-    }
     FEnabled = Enabled;
     FInterval = Interval;
+    if (Enabled && Interval != 0 && !FWindow->Start(Interval)) {
+        FEnabled = false; // a refused timer is off, so switching it on again tries anew
+        throw EOutOfResources("Not enough timers available");
+    }
 }
 
 void TTimer::Tick()
