@@ -1,19 +1,11 @@
 #include "Timer.h"
 
 #include "Exceptions.h"
+#include "SystemTick.h"
 
 #include <QObject>
-#include <QTimerEvent>
 
-#include <algorithm>
-#include <climits>
-
-namespace {
-// Shorter intervals are delivered at this pace, so a 1 ms poll costs almost nothing.
-constexpr unsigned MinimumTick = 10;
-} // namespace
-
-// The hidden receiver of the system timer's messages.
+// The hidden receiver of the system's ticks. Intervals shorter than a tick are served every tick.
 class TTimerWindow : public QObject {
 public:
     explicit TTimerWindow(TTimer& Timer) : FTimer(Timer) {}
@@ -21,28 +13,33 @@ public:
     // False when the system grants no timer (no event loop on this thread).
     bool Start(unsigned Interval)
     {
-        const unsigned Tick = std::clamp(Interval, MinimumTick, static_cast<unsigned>(INT_MAX));
-        // Precise timers never fire early and, once late, fire once and start counting again.
-        FId = startTimer(static_cast<int>(Tick), Qt::PreciseTimer);
-        return FId != 0;
+        FInterval = std::chrono::milliseconds(Interval);
+        FDue = SystemTick::Clock::now() + FInterval;
+        FTicks = SystemTick::Subscription::Join(*this);
+        return FTicks != nullptr;
     }
-    void Stop()
-    {
-        if (FId != 0)
-            killTimer(FId);
-        FId = 0;
-    }
+    void Stop() { FTicks.reset(); }
 
 protected:
-    void timerEvent(QTimerEvent* Event) override
+    bool event(QEvent* Event) override
     {
-        if (Event->timerId() == FId)
+        if (Event->type() != SystemTick::Event::Kind())
+            return QObject::event(Event);
+        const auto Now = static_cast<SystemTick::Event*>(Event)->Now;
+        if (Now >= FDue) {
+            // Counted from the tick that serves it, so ticks never pile up; set first, as the handler
+            // may restart or destroy this timer.
+            FDue = Now + FInterval;
             FTimer.Tick();
+        }
+        return true;
     }
 
 private:
     TTimer& FTimer;
-    int FId = 0;
+    SystemTick::Clock::duration FInterval{};
+    SystemTick::Clock::time_point FDue{};
+    std::unique_ptr<SystemTick::Subscription> FTicks;
 };
 
 TTimer::TTimer(TComponent* Owner) : TComponent(Owner), FWindow(std::make_unique<TTimerWindow>(*this))

@@ -1,6 +1,7 @@
 #include "Timer.h"
 
 #include "Exceptions.h"
+#include "SystemTick.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -9,10 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -106,20 +109,74 @@ INSTANTIATE_TEST_SUITE_P(Timer, TimerAssignments,
         TResetCase{"OffAndOn", [](TTimer& T) { T.SetEnabled(false); T.SetEnabled(true); }, 0}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
-// A 1 ms timer left to the event loop must not tick faster than the 10 ms floor.
-TEST(Timer, ShortIntervalsTickAtMostEvery10Milliseconds)
+// Runs the event loop for Milliseconds.
+void RunFor(int Milliseconds)
+{
+    QEventLoop Loop;
+    QTimer::singleShot(Milliseconds, &Loop, &QEventLoop::quit);
+    Loop.exec();
+}
+
+// A 1 ms timer left to the event loop ticks no faster than the system's tick.
+TEST(Timer, ShortIntervalsTickAtMostOnEverySystemTick)
 {
     TTimer Timer(nullptr);
     Timer.SetInterval(1);
     TickCounter Counter(Timer);
-    QEventLoop Loop;
     QElapsedTimer Clock;
     Clock.start();
-    QTimer::singleShot(300, &Loop, &QEventLoop::quit);
-    Loop.exec();
-    const qint64 Elapsed = Clock.elapsed();
+    RunFor(300);
+    const auto Elapsed = std::chrono::nanoseconds(Clock.nsecsElapsed());
     EXPECT_GE(Counter.Ticks, 1);
-    EXPECT_LE(Counter.Ticks, Elapsed / 10 + 1) << "over " << Elapsed << " ms";
+    EXPECT_LE(Counter.Ticks, Elapsed / SystemTick::Period + 1) << "over " << Elapsed.count() << " ns";
+}
+
+// Timers started at different moments are served on the same tick, so the thread wakes once for all.
+TEST(Timer, TimersShareTheSystemTick)
+{
+    QElapsedTimer Clock;
+    Clock.start();
+    std::vector<qint64> First, Second;
+    TTimer A(nullptr), B(nullptr);
+    A.SetInterval(1);
+    A.OnTimer = [&](TObject*) { First.push_back(Clock.nsecsElapsed()); };
+    Sleep(5);
+    B.SetInterval(1);
+    B.OnTimer = [&](TObject*) { Second.push_back(Clock.nsecsElapsed()); };
+    RunFor(200);
+    ASSERT_FALSE(Second.empty());
+    for (const qint64 At : Second) {
+        const auto Before = std::upper_bound(First.begin(), First.end(), At);
+        ASSERT_NE(Before, First.begin()) << "B ticked at " << At << " ns with no tick of A before it";
+        EXPECT_LT(At - *std::prev(Before), 1000000) << "B's tick at " << At << " ns came apart from A's";
+    }
+}
+
+// A handler that runs a loop of its own (an error box) gets no tick of its own timer meanwhile, while
+// the other timers go on; a handler may stop its own and the other timers.
+TEST(Timer, HandlersMayNestLoopsAndStopTimers)
+{
+    TTimer Modal(nullptr), Other(nullptr);
+    Modal.SetInterval(1);
+    Other.SetInterval(1);
+    int ModalTicks = 0, OtherTicks = 0;
+    Modal.OnTimer = [&](TObject*) {
+        if (++ModalTicks == 1)
+            RunFor(100);
+        else {
+            Modal.SetEnabled(false);
+            Other.SetEnabled(false);
+        }
+    };
+    Other.OnTimer = [&](TObject*) { ++OtherTicks; };
+    RunFor(100);
+    const int OtherDuringTheLoop = OtherTicks;
+    RunFor(200);
+    EXPECT_EQ(ModalTicks, 2);
+    EXPECT_GE(OtherDuringTheLoop, 2);
+    EXPECT_EQ(OtherTicks, OtherDuringTheLoop) << "a stopped timer went on ticking";
+    Other.SetEnabled(true);
+    EXPECT_EQ(TicksAfterBusyThread(Other, 50), 1);
 }
 
 // A timer that the system cannot grant (here: asked for from a thread that has no event loop for
