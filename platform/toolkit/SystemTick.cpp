@@ -3,23 +3,19 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QObject>
-#include <QSocketNotifier>
-
-#include <sys/timerfd.h>
-#include <unistd.h>
+#include <QTimerEvent>
 
 #include <algorithm>
-#include <cstdint>
 #include <vector>
 
 namespace SystemTick {
 
-// A thread's tick while any of its timers runs: a periodic timerfd watched by the thread's event loop.
-// A tick that falls due while the thread is busy is one tick when it is free, however many passed.
+// A thread's tick while any of its timers runs, on a grid of periods from its start: one event-loop
+// timer armed for the next grid point each time. A tick that falls due while the thread is busy is one
+// tick when it is free, however many grid points passed.
 class ThreadTick : public QObject {
 public:
     static ThreadTick* Open();
-    ~ThreadTick() override { close(FFd); }
 
     void Add(QObject& Receiver) { FMembers.push_back({&Receiver, false}); }
     void Remove(QObject& Receiver);
@@ -30,17 +26,18 @@ private:
         bool Busy; // its handling of a tick is under way
     };
 
-    explicit ThreadTick(int Fd);
-    void Fire();
-    void Offer(QObject* Receiver, Event& Tick);
+    ThreadTick() : FOrigin(Clock::now()) {}
+    bool Arm();
+    void timerEvent(QTimerEvent* Event) override;
+    void Offer(QObject* Receiver, SystemTick::Event& Tick);
     void CloseIfUnused();
     Member* Find(QObject* Receiver);
 
-    const int FFd;
-    QSocketNotifier* FNotifier; // a child
+    const Clock::time_point FOrigin;
+    int FTimerId = 0;
     std::vector<Member> FMembers;
     int FDepth = 0; // ticks being offered, nested ones included
-    bool FClosed = false;
+    bool FClosed = false; // no timer left; a later one opens a new tick
 };
 
 namespace {
@@ -51,22 +48,21 @@ ThreadTick* ThreadTick::Open()
 {
     if (!QAbstractEventDispatcher::instance())
         return nullptr;
-    const int Fd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
-    if (Fd < 0)
-        return nullptr;
-    const auto Nanoseconds = std::chrono::nanoseconds(Period).count();
-    const timespec Every{0, static_cast<long>(Nanoseconds)};
-    const itimerspec Schedule{Every, Every};
-    if (timerfd_settime(Fd, 0, &Schedule, nullptr) != 0) {
-        close(Fd);
-        return nullptr;
-    }
-    return new ThreadTick(Fd);
+    auto* Tick = new ThreadTick;
+    if (Tick->Arm())
+        return Tick;
+    delete Tick;
+    return nullptr;
 }
 
-ThreadTick::ThreadTick(int Fd) : FFd(Fd), FNotifier(new QSocketNotifier(Fd, QSocketNotifier::Read, this))
+// Whole milliseconds up to the next grid point; the event loop's timers never fire early.
+bool ThreadTick::Arm()
 {
-    connect(FNotifier, &QSocketNotifier::activated, this, &ThreadTick::Fire);
+    const Clock::time_point Now = Clock::now();
+    const Clock::time_point Next = FOrigin + ((Now - FOrigin) / Period + 1) * Period;
+    const auto Wait = std::chrono::ceil<std::chrono::milliseconds>(Next - Now);
+    FTimerId = startTimer(Wait, Qt::PreciseTimer);
+    return FTimerId != 0;
 }
 
 ThreadTick::Member* ThreadTick::Find(QObject* Receiver)
@@ -82,23 +78,24 @@ void ThreadTick::Remove(QObject& Receiver)
 }
 
 // Offered to the receivers of the moment; one that leaves meanwhile (a handler stopped it) gets nothing.
-void ThreadTick::Fire()
+void ThreadTick::timerEvent(QTimerEvent* Event)
 {
-    uint64_t Expirations = 0;
-    if (read(FFd, &Expirations, sizeof Expirations) != sizeof Expirations)
-        return; // a nested loop took this tick already
-    Event Tick(Clock::now());
+    if (Event->timerId() != FTimerId)
+        return;
+    killTimer(FTimerId);
+    Arm(); // before the offers, so a handler's modal loop goes on ticking
+    SystemTick::Event Tick(Clock::now());
     std::vector<QObject*> Receivers;
     for (const Member& M : FMembers)
         Receivers.push_back(M.Receiver);
     ++FDepth;
     for (QObject* Receiver : Receivers)
         Offer(Receiver, Tick);
-    CloseIfUnused();
-    --FDepth;
+    if (--FDepth == 0 && FClosed)
+        deleteLater(); // closed meanwhile: gone once this tick's handling has left the stack
 }
 
-void ThreadTick::Offer(QObject* Receiver, Event& Tick)
+void ThreadTick::Offer(QObject* Receiver, SystemTick::Event& Tick)
 {
     Member* M = Find(Receiver);
     if (!M || M->Busy)
@@ -109,8 +106,8 @@ void ThreadTick::Offer(QObject* Receiver, Event& Tick)
         M->Busy = false;
 }
 
-// The last timer gone, the thread stops waking. Within a tick the notifier is still signalling, so
-// then it goes once control is back in the event loop.
+// The last timer gone, the thread stops waking. Within a tick (nested ones included) the tick's
+// handling is still on the stack, so the outermost one lets it go.
 void ThreadTick::CloseIfUnused()
 {
     if (!FMembers.empty() || FClosed)
@@ -118,12 +115,9 @@ void ThreadTick::CloseIfUnused()
     FClosed = true;
     if (Current == this)
         Current = nullptr;
-    if (FDepth == 0) {
+    killTimer(FTimerId);
+    if (FDepth == 0)
         delete this;
-        return;
-    }
-    FNotifier->setEnabled(false);
-    deleteLater();
 }
 
 QEvent::Type Event::Kind()

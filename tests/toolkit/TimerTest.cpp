@@ -153,7 +153,7 @@ TEST(Timer, TimersShareTheSystemTick)
 }
 
 // A handler that runs a loop of its own (an error box) gets no tick of its own timer meanwhile, while
-// the other timers go on; a handler may stop its own and the other timers.
+// the other timers go on; a handler in that loop may stop every timer, the looping one included.
 TEST(Timer, HandlersMayNestLoopsAndStopTimers)
 {
     TTimer Modal(nullptr), Other(nullptr);
@@ -161,20 +161,18 @@ TEST(Timer, HandlersMayNestLoopsAndStopTimers)
     Other.SetInterval(1);
     int ModalTicks = 0, OtherTicks = 0;
     Modal.OnTimer = [&](TObject*) {
-        if (++ModalTicks == 1)
-            RunFor(100);
-        else {
+        ++ModalTicks;
+        RunFor(150);
+    };
+    Other.OnTimer = [&](TObject*) {
+        if (++OtherTicks == 3) {
             Modal.SetEnabled(false);
             Other.SetEnabled(false);
         }
     };
-    Other.OnTimer = [&](TObject*) { ++OtherTicks; };
-    RunFor(100);
-    const int OtherDuringTheLoop = OtherTicks;
-    RunFor(200);
-    EXPECT_EQ(ModalTicks, 2);
-    EXPECT_GE(OtherDuringTheLoop, 2);
-    EXPECT_EQ(OtherTicks, OtherDuringTheLoop) << "a stopped timer went on ticking";
+    RunFor(300);
+    EXPECT_EQ(ModalTicks, 1);
+    EXPECT_EQ(OtherTicks, 3) << "a stopped timer went on ticking";
     Other.SetEnabled(true);
     EXPECT_EQ(TicksAfterBusyThread(Other, 50), 1);
 }
