@@ -1,6 +1,6 @@
 // The baseline: a bare Qt window of the main window's size, place and colour, and nothing else.
-// With --tick it also runs an empty 10 ms timer, the rate of the player's clock, to show what the
-// wake-ups alone cost on this machine.
+// With --tick it also runs an empty 16 ms timer, the whole-millisecond pace nearest the player's
+// 64 Hz system tick, to show what the wake-ups alone cost on this machine.
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>
@@ -21,7 +21,7 @@ int main(int argc, char** argv)
     QTimer Tick;
     if (argc > 1 && std::strcmp(argv[1], "--tick") == 0) {
         Tick.setTimerType(Qt::PreciseTimer);
-        Tick.start(10);
+        Tick.start(16);
     }
     Window.show();
     return Application.exec();

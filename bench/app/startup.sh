@@ -63,5 +63,5 @@ read -r player_rss player_cpu <<<"$(idle "$seconds" "$player")"
 echo "resident memory once idle (3 s after start)"
 printf '  bare Qt window  %6.1f MB\n  orrelin         %6.1f MB   (target at most 36 MB)\n' "$bare_rss" "$player_rss"
 echo "CPU of the idle window over $seconds s (the player's clock running)"
-printf '  bare Qt window  %6.3f %%\n  bare, 10 ms tick %5.3f %%\n  orrelin         %6.3f %%   (target under 0.3 %% of a core)\n' \
+printf '  bare Qt window  %6.3f %%\n  bare, 16 ms tick %5.3f %%\n  orrelin         %6.3f %%   (target under 0.3 %% of a core)\n' \
   "$bare_cpu" "$tick_cpu" "$player_cpu"

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # CPU time (user + system, every thread) of the whole player, its window up, playing a 60 s song to a
 # private PulseAudio null sink, against `audacious -H -q` on the same file and sink in the same run,
-# with the X server's CPU over each. Prints figures; fails only when a run could not be made.
+# with the X server's CPU over each, and the floor that the timers' tick sets on this machine: a bare Qt
+# window doing nothing but waking at that pace for as long. Prints figures; fails only when a run
+# could not be made.
 #   scripts/bench/playback_cpu.sh [ROUNDS, 3]    ($ORRELIN: the program, default build/app/orrelin)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 export ORRELIN="${ORRELIN:-$root/build/app/orrelin}"
+bare="${BARE_WINDOW:-$root/build/bench/app/bare_window}"
 rounds="${1:-3}"
 bash "$root/scripts/setup.sh" audacious
 source "$root/scripts/e2e/session.sh"
@@ -77,20 +80,35 @@ audacious_round() {
     awk '/Length/ { printf "%.1f\n", $3 }')"
 }
 
+# The floor: a bare Qt window with an empty tick, over as long as the song plays.
+tick_floor_round() {
+  "$bare" --tick >/dev/null 2>&1 &
+  local pid=$! before
+  sleep 1
+  before="$(cpu_seconds "$pid")"
+  sleep 60
+  tick_floor="$(minus "$(cpu_seconds "$pid")" "$before")"
+  kill "$pid"
+  wait "$pid" 2>/dev/null || true
+}
+
 echo "CPU seconds (user+sys) for one 60 s song to the null sink; X server (Xvfb) CPU over the same span"
-printf "%-6s %-28s %-28s %-24s %s\n" round "orrelin whole (play only)" "Xvfb whole (play only)" "audacious -H -q (heard)" "Xvfb"
-wholes=() plays=() audaciouses=()
+printf "%-6s %-28s %-28s %-24s %-6s %s\n" round "orrelin whole (play only)" "Xvfb whole (play only)" "audacious -H -q (heard)" \
+  "Xvfb" "bare Qt + 16 ms tick"
+wholes=() plays=() audaciouses=() floors=()
 for ((round = 1; round <= rounds; round++)); do
   orrelin_round
   audacious_round
-  wholes+=("$orrelin_total") plays+=("$orrelin_play") audaciouses+=("$audacious_total")
-  printf "%-6s %-28s %-28s %-24s %s\n" "$round" "$orrelin_total ($orrelin_play)" "$orrelin_x_total ($orrelin_x_play)" \
-    "$audacious_total (${audacious_heard:-?} s)" "$audacious_x"
+  tick_floor_round
+  wholes+=("$orrelin_total") plays+=("$orrelin_play") audaciouses+=("$audacious_total") floors+=("$tick_floor")
+  printf "%-6s %-28s %-28s %-24s %-6s %s\n" "$round" "$orrelin_total ($orrelin_play)" "$orrelin_x_total ($orrelin_x_play)" \
+    "$audacious_total (${audacious_heard:-?} s)" "$audacious_x" "$tick_floor"
   echo "orrelin's threads over the play: $(awk 'NR == FNR { was[$1] = $3; next } { printf "%s %.2f  ", $2, $3 - was[$1] }' \
     "$work/threads.before" "$work/threads.after")"
   echo "ratio orrelin/audacious: whole $(ratio "$orrelin_total" "$audacious_total"), play only $(ratio "$orrelin_play" "$audacious_total") (target at most 1.5x)"
 done
 # The machine is shared: the least of each over the rounds is the figure least disturbed by others.
 whole="$(least <<<"${wholes[*]}")" play="$(least <<<"${plays[*]}")" audacious="$(least <<<"${audaciouses[*]}")"
-echo "least of $rounds rounds: orrelin whole $whole, play only $play, audacious $audacious;" \
-  "ratio whole $(ratio "$whole" "$audacious"), play only $(ratio "$play" "$audacious")"
+floor="$(least <<<"${floors[*]}")"
+echo "least of $rounds rounds: orrelin whole $whole, play only $play, audacious $audacious, tick floor $floor;" \
+  "ratio whole $(ratio "$whole" "$audacious"), play only $(ratio "$play" "$audacious"), tick floor alone $(ratio "$floor" "$audacious")"
