@@ -38,6 +38,7 @@ one_about() {
 }
 show_about() {
   xdotool mousemove 0 0 # a synced move to where the pointer already is would wait for nothing
+  sleep 0.5 # a press soon after the last one there is a double click's second press, which clicks nothing
   press 224 92
   about="$(wait_other)" || fail "no About window"
   read -r ax ay aw ah <<<"$(about_geometry)"
