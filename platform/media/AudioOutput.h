@@ -32,7 +32,8 @@ public:
 
 using AudioOutputFactory = std::function<std::unique_ptr<AudioOutput>()>;
 
-// The output every device opened from now on plays through; the default is libout123's.
+// The output every device opened from now on plays through; the default takes PulseAudio, or ALSA
+// when no sound server answers.
 // Returns the previous factory. Tests put a null output here.
 AudioOutputFactory SetAudioOutputFactory(AudioOutputFactory Factory);
 std::unique_ptr<AudioOutput> MakeAudioOutput();

@@ -1,47 +1,20 @@
-#include "AudioOutput.h"
+#include "DeviceOutputs.h"
 #include "FillEstimate.h"
 
 #include <out123.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>
 #include <mutex>
 
 namespace {
 
-// PulseAudio (which PipeWire also serves), then ALSA. Other modules, JACK among them, can hang when
+// Only ALSA: PulseAudio has an output of its own, and other modules, JACK among them, can hang when
 // their server is absent.
-constexpr const char* Drivers = "pulse,alsa";
+constexpr const char* Driver = "alsa";
 
-// libout123 leaves the sound server's buffer at its default, a good part of a second that nobody can
-// see, which would put the position that far ahead of what is heard. libpulse takes the buffer size
-// from this variable when its stream connects; it is set only for that moment, and never over the
-// user's own choice.
-constexpr const char* PulseLatencyVariable = "PULSE_LATENCY_MSEC";
-constexpr const char* PulseLatencyMs = "100";
-
-class PulseLatency {
-public:
-    PulseLatency() : FOurs(getenv(PulseLatencyVariable) == nullptr)
-    {
-        if (FOurs)
-            setenv(PulseLatencyVariable, PulseLatencyMs, 1);
-    }
-    ~PulseLatency()
-    {
-        if (FOurs)
-            unsetenv(PulseLatencyVariable);
-    }
-    PulseLatency(const PulseLatency&) = delete;
-    PulseLatency& operator=(const PulseLatency&) = delete;
-
-private:
-    const bool FOurs;
-};
-
-// The sound server through libout123. libout123 cannot say how much the server holds, so that is
-// estimated from how the writes wait.
+// ALSA through libout123, which cannot say how much the device holds, so that is estimated from how
+// the writes wait.
 class Out123Output final : public AudioOutput {
 public:
     ~Out123Output() override { Close(); }
@@ -53,8 +26,7 @@ public:
         if (!FHandle)
             return false;
         out123_param_int(FHandle, OUT123_ADD_FLAGS, OUT123_QUIET);
-        const PulseLatency Latency;
-        if (out123_open(FHandle, Drivers, nullptr) != OUT123_OK ||
+        if (out123_open(FHandle, Driver, nullptr) != OUT123_OK ||
             out123_start(FHandle, Rate, Channels, MPG123_ENC_SIGNED_16) != OUT123_OK) {
             Release();
             return false;
@@ -82,8 +54,8 @@ public:
         return true;
     }
 
-    // The one call made beside the playback thread's waiting write: both the PulseAudio module
-    // (its stream lock) and ALSA (the PCM's lock) let a drop end a write that waits for room.
+    // The one call made beside the playback thread's waiting write: ALSA (the PCM's lock) lets a
+    // drop end a write that waits for room.
     void Interrupt() override
     {
         FInterrupted = true;
@@ -128,22 +100,9 @@ private:
     FillEstimate FEstimate;
 };
 
-AudioOutputFactory& Factory()
-{
-    static AudioOutputFactory Current = [] { return std::make_unique<Out123Output>(); };
-    return Current;
-}
-
 } // namespace
 
-AudioOutputFactory SetAudioOutputFactory(AudioOutputFactory Next)
+std::unique_ptr<AudioOutput> MakeAlsaOutput()
 {
-    AudioOutputFactory Previous = std::move(Factory());
-    Factory() = std::move(Next);
-    return Previous;
-}
-
-std::unique_ptr<AudioOutput> MakeAudioOutput()
-{
-    return Factory()();
+    return std::make_unique<Out123Output>();
 }

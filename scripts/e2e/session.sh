@@ -2,7 +2,8 @@
 # everything started here is stopped by the EXIT trap it installs.
 #   start_display       Xvfb on a free display number; exports DISPLAY
 #   start_sound         PulseAudio with one null sink "orrelin_null" as default; exports PULSE_SERVER
-#   record_sink FILE    records the null sink's monitor to FILE (WAV) in the background; sets record_pid
+#   record_sink FILE    records the null sink's monitor to FILE (WAV) in the background, from when
+#                       samples come in; sets record_pid
 #   stop_sound          stops the sound server early (to test its loss)
 
 e2e_pids=()
@@ -52,6 +53,15 @@ record_sink() {
     >>"$e2e_dir/parec.log" 2>&1 &
   record_pid=$!
   e2e_pids+=($record_pid)
+  # An idle null sink sleeps through a long block before it serves a new recorder; what plays
+  # meanwhile never reaches the recording. Returns once samples come in.
+  local i
+  for i in $(seq 100); do
+    (($(stat -c %s "$1" 2>/dev/null || echo 0) > 44)) && return 0
+    sleep 0.1
+  done
+  echo "the recorder got nothing" >&2
+  return 1
 }
 
 stop_sound() {

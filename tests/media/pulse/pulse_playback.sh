@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The media service through a private PulseAudio null sink, recorded from its monitor: the tone
 # arrives at its pitch and for as long as the position says; Stop silences it; the end of a song
-# comes at its length; losing the server mid-song ends the play quietly; no server, no output.
+# comes at its length, and is heard whole, also when the song is shorter than the output's buffer;
+# losing the server mid-song ends the play quietly; no server, no output.
 set -euo pipefail
 driver="$1"
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)"
@@ -51,6 +52,7 @@ record() { # OUTPUT, then the driver's arguments
 
 tone long 10
 tone short 1.5
+tone shorter 0.5
 start_sound
 
 record "$work/stop.wav" stop "$work/long.mp3" 2500
@@ -60,13 +62,25 @@ echo "stop: position $position ms, heard $ms ms at $hz Hz"
 near "$hz" 440 15 || fail "pitch $hz"
 near "$ms" "$position" 50 || fail "heard $ms ms, position said $position ms"
 
-record "$work/end.wav" end "$work/short.mp3"
-read -r position length <"$work/driver.out"
-read -r ms hz < <(heard "$work/end.wav")
-echo "end: position $position of $length ms, heard $ms ms at $hz Hz"
-[[ "$position" == "$length" && "$length" == 1500 ]] || fail "end at $position of $length"
-near "$ms" 1500 40 || fail "heard $ms ms of 1500"
-near "$hz" 440 15 || fail "pitch $hz"
+# SONG MS: the shorter song never fills the output's buffer.
+for case in "short 1500" "shorter 500"; do
+  read -r song want <<<"$case"
+  record "$work/end.wav" end "$work/$song.mp3"
+  read -r position length <"$work/driver.out"
+  read -r ms hz < <(heard "$work/end.wav")
+  echo "end ($song): position $position of $length ms, heard $ms ms at $hz Hz"
+  [[ "$position" == "$length" && "$length" == "$want" ]] || fail "end at $position of $length"
+  near "$ms" "$want" 40 || fail "heard $ms ms of $want"
+  near "$hz" 440 15 || fail "pitch $hz"
+done
+
+# A user's own latency for the sound server brings back its prebuffer, which the shorter song
+# doesn't fill: the end must come all the same. (What is heard is not checked: with latencies this
+# large the null sink's monitor loses much of a stream this short, whatever plays it.)
+read -r position length < <(PULSE_LATENCY_MSEC=2000 timeout 20 "$driver" end "$work/shorter.mp3") ||
+  fail "no end with the user's own latency"
+echo "end with the user's own latency: position $position of $length ms"
+[[ "$position" == "$length" && "$length" == 500 ]] || fail "end at $position of $length with the user's own latency"
 
 "$driver" lose "$work/long.mp3" >"$work/driver.out" &
 lose_pid=$!

@@ -1,0 +1,64 @@
+#include "DeviceOutputs.h"
+
+#include <array>
+
+namespace {
+
+// Plays through the first of the device outputs that starts, chosen again at every Start, so a
+// sound server that has come back since is taken up again.
+class FirstThatStarts final : public AudioOutput {
+public:
+    bool Start(long Rate, int Channels) override
+    {
+        for (const auto Make : Choices) {
+            FChosen = Make();
+            if (FChosen->Start(Rate, Channels))
+                return true;
+        }
+        return false;
+    }
+
+    bool Write(const unsigned char* Data, size_t Bytes) override { return FChosen->Write(Data, Bytes); }
+    void Interrupt() override
+    {
+        if (FChosen)
+            FChosen->Interrupt();
+    }
+    int64_t Delay(Clock::time_point Now) override { return FChosen->Delay(Now); }
+    void Drop() override
+    {
+        if (FChosen)
+            FChosen->Drop();
+    }
+    void Close() override
+    {
+        if (FChosen)
+            FChosen->Close();
+    }
+
+private:
+    static constexpr std::array Choices{&MakePulseOutput, &MakeAlsaOutput};
+
+    // Replaced only by Start, which no other call overlaps; the last one tried stays when none starts.
+    std::unique_ptr<AudioOutput> FChosen;
+};
+
+AudioOutputFactory& Factory()
+{
+    static AudioOutputFactory Current = [] { return std::make_unique<FirstThatStarts>(); };
+    return Current;
+}
+
+} // namespace
+
+AudioOutputFactory SetAudioOutputFactory(AudioOutputFactory Next)
+{
+    AudioOutputFactory Previous = std::move(Factory());
+    Factory() = std::move(Next);
+    return Previous;
+}
+
+std::unique_ptr<AudioOutput> MakeAudioOutput()
+{
+    return Factory()();
+}
