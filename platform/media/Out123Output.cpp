@@ -37,7 +37,7 @@ public:
         return true;
     }
 
-    // In pieces of a fiftieth of a second, so the first piece that waits shows the server's
+    // In pieces of a fiftieth of a second, so the first piece that waits shows the device's
     // capacity to within a piece.
     bool Write(const unsigned char* Data, size_t Bytes) override
     {
