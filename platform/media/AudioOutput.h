@@ -22,7 +22,8 @@ public:
     // Makes a waiting Write, and every Write until the next Drop, return at once; they may lose
     // what they had not queued.
     virtual void Interrupt() = 0;
-    // Frames queued and not yet heard, as of Now.
+    // Frames queued and not yet heard, as of Now; negative when the device failed, so nothing queued
+    // will be heard.
     virtual int64_t Delay(Clock::time_point Now) = 0;
     // Silences the device at once, forgetting what is queued; ends an Interrupt.
     virtual void Drop() = 0;

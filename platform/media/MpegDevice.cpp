@@ -189,25 +189,37 @@ MpegDevice::Step MpegDevice::PlayBlock()
         return Step::Failed;
     FRunWritten += static_cast<int64_t>(Bytes / FDecoder->FrameBytes());
     const auto Now = HeardClock::Clock::now();
+    const int64_t Queued = FOutput->Delay(Now);
+    if (Queued < 0)
+        return Step::Failed;
     const int64_t Limit = FRunStart + FRunWritten;
-    FHeard.Run(Limit - FOutput->Delay(Now), Limit, Now);
+    FHeard.Run(Limit - Queued, Limit, Now);
     return Step::Going;
 }
 
 // The song has been decoded to its end: wait, ready for a command, until the output has played it all.
-// What was decoded is the length, whatever the file's header said.
+// What was decoded is the length, whatever the file's header said. The output is asked again every
+// block's time, so the position follows what it says is heard; one that fails meanwhile (its server
+// went away) ends the play as a failure, held near what was heard, not as the song's end.
 void MpegDevice::FinishPlay(std::unique_lock<std::mutex>& Lock, uint64_t Generation)
 {
     const long Rate = FDecoder->Rate();
+    const int64_t End = FRunStart + FRunWritten;
     for (;;) {
-        const int64_t Left = FOutput->Delay(HeardClock::Clock::now());
-        if (Left <= 0)
+        const auto Now = HeardClock::Clock::now();
+        const int64_t Left = FOutput->Delay(Now);
+        if (Left < 0) {
+            FailPlay(Lock);
+            return;
+        }
+        if (Left == 0)
             break;
-        FWake.wait_for(Lock, std::chrono::microseconds(Left * 1000000 / Rate + 1));
+        FHeard.Run(End - Left, End, Now);
+        const auto Wait = std::chrono::microseconds(Left * 1000000 / Rate + 1);
+        FWake.wait_for(Lock, std::min<std::chrono::microseconds>(Wait, std::chrono::seconds(1) / BlocksPerSecond));
         if (Generation != FGeneration)
             return;
     }
-    const int64_t End = FRunStart + FRunWritten;
     FDecoder->SetLength(End);
     FLength = End;
     FHeard.Hold(End);

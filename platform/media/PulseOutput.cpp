@@ -80,7 +80,7 @@ public:
             return 0;
         const LoopLock Lock(FLoop);
         if (Failed())
-            return 0; // nothing queued will be heard any more
+            return -1;
         int64_t Queued = 0;
         if (!Count(Queued))
             return FWritten; // no count from the server: all of it is still queued

@@ -93,6 +93,19 @@ echo "lost server: held at $held ms, $cpu s CPU in the second after"
 ((held < 2500)) || fail "held at $held, past what was heard"
 awk -v c="$cpu" 'BEGIN { exit !(c < 0.1) }' || fail "busy after the failure: $cpu s"
 
+# The server going while the end of a song plays out (all of it decoded and queued): a failure too,
+# not the song's end, and the position holds short of the end.
+start_sound
+"$driver" lose "$work/shorter.mp3" >"$work/driver.out" &
+lose_pid=$!
+sleep 0.3
+stop_sound
+timeout 20 tail --pid="$lose_pid" -f /dev/null || fail "hangs when the server goes during the end"
+wait "$lose_pid" || fail "the server lost during the end was not taken for a failure"
+read -r held _ <"$work/driver.out"
+echo "server lost during the end: held at $held ms"
+((held < 500)) || fail "held at $held, at the end that was never heard"
+
 answer="$(PULSE_SERVER="unix:$e2e_dir/nowhere" ALSA_CONFIG_PATH=/dev/null "$driver" none "$work/short.mp3")" ||
   fail "no output: open failed"
 echo "no output: play answered $answer"
