@@ -82,13 +82,19 @@ read -r position length < <(PULSE_LATENCY_MSEC=2000 timeout 20 "$driver" end "$w
 echo "end with the user's own latency: position $position of $length ms"
 [[ "$position" == "$length" && "$length" == 500 ]] || fail "end at $position of $length with the user's own latency"
 
-"$driver" lose "$work/long.mp3" >"$work/driver.out" &
-lose_pid=$!
-sleep 2.5
-stop_sound
-timeout 20 tail --pid="$lose_pid" -f /dev/null || fail "hangs when the server goes"
-wait "$lose_pid" || fail "the lost server was not handled"
-read -r held cpu <"$work/driver.out"
+# Plays SONG and stops the server SECONDS later: the play must end as a failure (the driver's "lose"),
+# never hang; sets held (the position it holds) and cpu (its CPU in the second after).
+lose_server() { # SONG SECONDS
+  "$driver" lose "$1" >"$work/driver.out" &
+  local pid=$!
+  sleep "$2"
+  stop_sound
+  timeout 20 tail --pid="$pid" -f /dev/null || fail "hangs when the server goes after $2 s of $1"
+  wait "$pid" || fail "the server lost after $2 s of $1 was not taken for a failure"
+  read -r held cpu <"$work/driver.out"
+}
+
+lose_server "$work/long.mp3" 2.5
 echo "lost server: held at $held ms, $cpu s CPU in the second after"
 ((held < 2500)) || fail "held at $held, past what was heard"
 awk -v c="$cpu" 'BEGIN { exit !(c < 0.1) }' || fail "busy after the failure: $cpu s"
@@ -96,13 +102,7 @@ awk -v c="$cpu" 'BEGIN { exit !(c < 0.1) }' || fail "busy after the failure: $cp
 # The server going while the end of a song plays out (all of it decoded and queued): a failure too,
 # not the song's end, and the position holds short of the end.
 start_sound
-"$driver" lose "$work/shorter.mp3" >"$work/driver.out" &
-lose_pid=$!
-sleep 0.3
-stop_sound
-timeout 20 tail --pid="$lose_pid" -f /dev/null || fail "hangs when the server goes during the end"
-wait "$lose_pid" || fail "the server lost during the end was not taken for a failure"
-read -r held _ <"$work/driver.out"
+lose_server "$work/shorter.mp3" 0.3
 echo "server lost during the end: held at $held ms"
 ((held < 500)) || fail "held at $held, at the end that was never heard"
 
