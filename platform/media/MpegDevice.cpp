@@ -188,13 +188,18 @@ MpegDevice::Step MpegDevice::PlayBlock()
     if (!FOutput->Write(FBlock.data(), Bytes))
         return Step::Failed;
     FRunWritten += static_cast<int64_t>(Bytes / FDecoder->FrameBytes());
+    return Follow(FRunStart + FRunWritten) < 0 ? Step::Failed : Step::Going;
+}
+
+// Publishes what the output says is heard of the run's first Limit frames; returns the frames it
+// still holds, negative when it failed.
+int64_t MpegDevice::Follow(int64_t Limit)
+{
     const auto Now = HeardClock::Clock::now();
     const int64_t Queued = FOutput->Delay(Now);
-    if (Queued < 0)
-        return Step::Failed;
-    const int64_t Limit = FRunStart + FRunWritten;
-    FHeard.Run(Limit - Queued, Limit, Now);
-    return Step::Going;
+    if (Queued >= 0)
+        FHeard.Run(Limit - Queued, Limit, Now);
+    return Queued;
 }
 
 // The song has been decoded to its end: wait, ready for a command, until the output has played it all.
@@ -206,15 +211,13 @@ void MpegDevice::FinishPlay(std::unique_lock<std::mutex>& Lock, uint64_t Generat
     const long Rate = FDecoder->Rate();
     const int64_t End = FRunStart + FRunWritten;
     for (;;) {
-        const auto Now = HeardClock::Clock::now();
-        const int64_t Left = FOutput->Delay(Now);
+        const int64_t Left = Follow(End);
         if (Left < 0) {
             FailPlay(Lock);
             return;
         }
         if (Left == 0)
             break;
-        FHeard.Run(End - Left, End, Now);
         const auto Wait = std::chrono::microseconds(Left * 1000000 / Rate + 1);
         FWake.wait_for(Lock, std::min<std::chrono::microseconds>(Wait, std::chrono::seconds(1) / BlocksPerSecond));
         if (Generation != FGeneration)

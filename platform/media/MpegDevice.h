@@ -37,6 +37,7 @@ private:
     Step PlayBlock();
     void FinishPlay(std::unique_lock<std::mutex>& Lock, uint64_t Generation);
     void FailPlay(std::unique_lock<std::mutex>& Lock);
+    int64_t Follow(int64_t Limit);
     void EndPlay(std::unique_lock<std::mutex>& Lock, uint32_t NotifyCode);
     int64_t Halt(); // stops the thread's play; the frame heard when it was asked
     void MoveTo(int64_t Frame);
