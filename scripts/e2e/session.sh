@@ -5,6 +5,7 @@
 #   record_sink FILE    records the null sink's monitor to FILE (WAV) in the background, from when
 #                       samples come in; sets record_pid
 #   stop_sound          stops the sound server early (to test its loss)
+#   start_bus           a private D-Bus session bus; exports DBUS_SESSION_BUS_ADDRESS
 
 e2e_pids=()
 e2e_dir="$(mktemp -d /tmp/orrelin-e2e.XXXXXX)"
@@ -67,4 +68,18 @@ record_sink() {
 stop_sound() {
   kill "$e2e_pulse_pid" 2>/dev/null || true
   wait "$e2e_pulse_pid" 2>/dev/null || true
+}
+
+start_bus() {
+  local address="$e2e_dir/bus.address"
+  dbus-daemon --session --nofork --nopidfile --address="unix:path=$e2e_dir/bus" \
+    --print-address=3 3>"$address" >"$e2e_dir/bus.log" 2>&1 &
+  e2e_pids+=($!)
+  local i
+  for i in $(seq 100); do
+    [[ -s "$address" ]] && { DBUS_SESSION_BUS_ADDRESS="$(head -n 1 "$address")"; export DBUS_SESSION_BUS_ADDRESS; return 0; }
+    sleep 0.1
+  done
+  echo "the session bus did not start" >&2
+  return 1
 }
