@@ -21,6 +21,7 @@ constexpr ErrorEntry ErrorTexts[] = {
     {MCIERR_OUTOFRANGE, "The position lies beyond the end of the song."},
     {MCIERR_FLAGS_NOT_COMPATIBLE, "The command's options cannot be used together."},
     {MCIERR_BAD_CONSTANT, "The command asks for a value this device does not have."},
+    {MCIERR_BAD_TIME_FORMAT, "This device does not count positions in that time format."},
     {MCIERR_INVALID_FILE, "The file cannot be played: it is not MPEG audio, or it is damaged."},
     {MCIERR_NULL_PARAMETER_BLOCK, "The command came without its parameters."},
     {MCIERR_FILENAME_REQUIRED, "Name the file to open."},

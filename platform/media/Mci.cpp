@@ -23,16 +23,22 @@ bool HasMpegExtension(const std::string& Name)
     return std::find(std::begin(Extensions), std::end(Extensions), Extension) != std::end(Extensions);
 }
 
+// An open device and the time format its positions are given in.
+struct OpenMedia {
+    std::unique_ptr<MpegDevice> Device;
+    uint32_t TimeFormat = MCI_FORMAT_MILLISECONDS;
+};
+
 // Open devices by ID. IDs are never given twice, so a closed ID stays invalid. Commands come from
 // one thread, the UI's, as the player sends them.
 struct DeviceTable {
-    std::map<MCIDEVICEID, std::unique_ptr<MpegDevice>> Devices;
+    std::map<MCIDEVICEID, OpenMedia> Devices;
     MCIDEVICEID LastId = 0;
 
-    MpegDevice* Find(MCIDEVICEID Id)
+    OpenMedia* Find(MCIDEVICEID Id)
     {
         const auto It = Devices.find(Id);
-        return It == Devices.end() ? nullptr : It->second.get();
+        return It == Devices.end() ? nullptr : &It->second;
     }
 };
 
@@ -58,23 +64,38 @@ MCIERROR OpenDevice(uint32_t Flags, MCI_OPEN_PARMS* Params)
     if (const MCIERROR Error = MpegDevice::Open(Id, Params->lpstrElementName, Device))
         return Error;
     Devices.LastId = Id;
-    Devices.Devices.emplace(Id, std::move(Device));
+    Devices.Devices.emplace(Id, OpenMedia{std::move(Device)});
     Params->wDeviceID = Id;
     return 0;
 }
 
-MCIERROR Status(MpegDevice& Device, uint32_t Flags, MCI_STATUS_PARMS* Params)
+MCIERROR Status(const OpenMedia& Media, uint32_t Flags, MCI_STATUS_PARMS* Params)
 {
     if (Params == nullptr)
         return MCIERR_NULL_PARAMETER_BLOCK;
     if ((Flags & MCI_STATUS_ITEM) == 0)
         return MCIERR_MISSING_PARAMETER;
+    const MpegDevice& Device = *Media.Device;
     switch (Params->dwItem) {
     case MCI_STATUS_LENGTH: Params->dwReturn = Device.LengthMs(); return 0;
     case MCI_STATUS_POSITION: Params->dwReturn = Device.PositionMs(); return 0;
     case MCI_STATUS_MODE: Params->dwReturn = Device.Playing() ? MCI_MODE_PLAY : MCI_MODE_STOP; return 0;
+    case MCI_STATUS_TIME_FORMAT: Params->dwReturn = Media.TimeFormat; return 0;
     default: return MCIERR_BAD_CONSTANT;
     }
+}
+
+// Only the time format can be set; positions count milliseconds.
+MCIERROR Set(OpenMedia& Media, uint32_t Flags, MCI_SET_PARMS* Params)
+{
+    if ((Flags & MCI_SET_TIME_FORMAT) == 0)
+        return MCIERR_MISSING_PARAMETER;
+    if (Params == nullptr)
+        return MCIERR_NULL_PARAMETER_BLOCK;
+    if (Params->dwTimeFormat != MCI_FORMAT_MILLISECONDS)
+        return MCIERR_BAD_TIME_FORMAT;
+    Media.TimeFormat = Params->dwTimeFormat;
+    return 0;
 }
 
 MCIERROR Capabilities(uint32_t Flags, MCI_GETDEVCAPS_PARMS* Params)
@@ -128,15 +149,17 @@ MCIERROR mciSendCommand(MCIDEVICEID Id, uint32_t Command, uint32_t Flags, void* 
     if (Command == MCI_OPEN)
         return OpenDevice(Flags, static_cast<MCI_OPEN_PARMS*>(Params));
     DeviceTable& Devices = Table();
-    MpegDevice* Device = Devices.Find(Id);
-    if (Device == nullptr)
+    OpenMedia* Media = Devices.Find(Id);
+    if (Media == nullptr)
         return MCIERR_INVALID_DEVICE_ID;
+    MpegDevice* Device = Media->Device.get();
     switch (Command) {
     case MCI_CLOSE: Devices.Devices.erase(Id); return 0;
     case MCI_PLAY: return Play(*Device, Flags, static_cast<MCI_PLAY_PARMS*>(Params));
     case MCI_STOP: Device->Stop(); return 0;
     case MCI_SEEK: return Seek(*Device, Flags, static_cast<MCI_SEEK_PARMS*>(Params));
-    case MCI_STATUS: return Status(*Device, Flags, static_cast<MCI_STATUS_PARMS*>(Params));
+    case MCI_STATUS: return Status(*Media, Flags, static_cast<MCI_STATUS_PARMS*>(Params));
+    case MCI_SET: return Set(*Media, Flags, static_cast<MCI_SET_PARMS*>(Params));
     case MCI_GETDEVCAPS: return Capabilities(Flags, static_cast<MCI_GETDEVCAPS_PARMS*>(Params));
     default: return MCIERR_UNRECOGNIZED_COMMAND;
     }

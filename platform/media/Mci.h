@@ -16,6 +16,7 @@ constexpr uint32_t MCI_PLAY = 0x0806;
 constexpr uint32_t MCI_SEEK = 0x0807;
 constexpr uint32_t MCI_STOP = 0x0808;
 constexpr uint32_t MCI_GETDEVCAPS = 0x080B;
+constexpr uint32_t MCI_SET = 0x080D;
 constexpr uint32_t MCI_STATUS = 0x0814;
 
 // Flags shared by every command
@@ -30,11 +31,16 @@ constexpr uint32_t MCI_OPEN_TYPE = 0x2000;
 constexpr uint32_t MCI_STATUS_ITEM = 0x100;
 constexpr uint32_t MCI_SEEK_TO_START = 0x100;
 constexpr uint32_t MCI_GETDEVCAPS_ITEM = 0x100;
+constexpr uint32_t MCI_SET_TIME_FORMAT = 0x400;
 
 // Status items
 constexpr uint32_t MCI_STATUS_LENGTH = 1;
 constexpr uint32_t MCI_STATUS_POSITION = 2;
 constexpr uint32_t MCI_STATUS_MODE = 4;
+constexpr uint32_t MCI_STATUS_TIME_FORMAT = 6;
+
+// Time formats (MCI_SET_TIME_FORMAT, MCI_STATUS_TIME_FORMAT)
+constexpr uint32_t MCI_FORMAT_MILLISECONDS = 0;
 
 // Device capability items
 constexpr uint32_t MCI_GETDEVCAPS_CAN_RECORD = 1;
@@ -61,6 +67,7 @@ constexpr MCIERROR MCIERR_EXTENSION_NOT_FOUND = 281;
 constexpr MCIERROR MCIERR_OUTOFRANGE = 282;
 constexpr MCIERROR MCIERR_FLAGS_NOT_COMPATIBLE = 284;
 constexpr MCIERROR MCIERR_BAD_CONSTANT = 290;
+constexpr MCIERROR MCIERR_BAD_TIME_FORMAT = 293;
 constexpr MCIERROR MCIERR_INVALID_FILE = 296;
 constexpr MCIERROR MCIERR_NULL_PARAMETER_BLOCK = 297;
 constexpr MCIERROR MCIERR_FILENAME_REQUIRED = 304;
@@ -100,6 +107,11 @@ struct MCI_PLAY_PARMS {
 struct MCI_SEEK_PARMS {
     DWORD_PTR dwCallback;
     uint32_t dwTo;
+};
+struct MCI_SET_PARMS {
+    DWORD_PTR dwCallback;
+    uint32_t dwTimeFormat;
+    uint32_t dwAudio;
 };
 struct MCI_GETDEVCAPS_PARMS {
     DWORD_PTR dwCallback;

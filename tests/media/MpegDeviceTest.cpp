@@ -258,6 +258,22 @@ TEST_F(MpegDeviceTest, StatusAndSeekRefuseMalformedCommands)
     EXPECT_EQ(Status(Id, MCI_STATUS_MODE), MCI_MODE_STOP);
 }
 
+TEST_F(MpegDeviceTest, TimeFormatCanBeSetToMillisecondsAndIsReported)
+{
+    const MCIDEVICEID Id = MustOpen(Short);
+    const auto SetFormat = [Id](uint32_t Flags, uint32_t Format) {
+        MCI_SET_PARMS Set{};
+        Set.dwTimeFormat = Format;
+        return mciSendCommand(Id, MCI_SET, Flags, &Set);
+    };
+    EXPECT_EQ(SetFormat(MCI_WAIT | MCI_SET_TIME_FORMAT, MCI_FORMAT_MILLISECONDS), 0u);
+    EXPECT_EQ(Status(Id, MCI_STATUS_TIME_FORMAT), MCI_FORMAT_MILLISECONDS);
+    EXPECT_EQ(SetFormat(MCI_WAIT | MCI_SET_TIME_FORMAT, 77), MCIERR_BAD_TIME_FORMAT);
+    EXPECT_EQ(SetFormat(MCI_WAIT, MCI_FORMAT_MILLISECONDS), MCIERR_MISSING_PARAMETER);
+    EXPECT_EQ(mciSendCommand(Id, MCI_SET, MCI_WAIT | MCI_SET_TIME_FORMAT, nullptr), MCIERR_NULL_PARAMETER_BLOCK);
+    EXPECT_EQ(Status(Id, MCI_STATUS_TIME_FORMAT), MCI_FORMAT_MILLISECONDS);
+}
+
 TEST_F(MpegDeviceTest, SeekIsExactInMillisecondsAndRefusesPastTheEnd)
 {
     for (const std::string* File : {&Cbr44, &Vbr48Mono, &Cbr32}) {
