@@ -1,6 +1,7 @@
 #include "Label.h"
 
 #include "AnsiText.h"
+#include "Look.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -21,9 +22,19 @@ void TLabel::SetCaption(const std::string& Value)
     update();
 }
 
+void TLabel::SetTextRoom(int Width)
+{
+    if (Width == FTextRoom)
+        return;
+    FTextRoom = Width;
+    FitToText();
+    update();
+}
+
 void TLabel::FitToText()
 {
-    const QFontMetrics Metrics(font());
+    FDrawnFont = FTextRoom > 0 ? NarrowedToFit(font(), FText, FTextRoom) : font();
+    const QFontMetrics Metrics(FDrawnFont);
     resize(Metrics.horizontalAdvance(FText), Metrics.height());
 }
 
@@ -39,6 +50,6 @@ void TLabel::paintEvent(QPaintEvent*)
     QPainter Painter(this);
     Painter.fillRect(rect(), palette().color(QPalette::Window));
     Painter.setPen(palette().color(QPalette::WindowText));
-    Painter.setFont(font());
+    Painter.setFont(FDrawnFont);
     Painter.drawText(rect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, FText);
 }
