@@ -1,5 +1,6 @@
 #include "Label.h"
 
+#include "Accessibility.h"
 #include "AnsiText.h"
 #include "Look.h"
 
@@ -20,6 +21,7 @@ void TLabel::SetCaption(const std::string& Value)
     FText = FromAnsi(Value);
     FitToText();
     update();
+    AnnounceNameChange(*this);
 }
 
 void TLabel::SetTextRoom(int Width)
