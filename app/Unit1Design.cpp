@@ -100,6 +100,7 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner)
     Panel2          = Panel(this,   {  8, 112, 73, 25}, "Panel2",  Black);
     Label1          = Label(Panel2, {  4,  4},          "time",    Lime, Large);
     SetBackground(*Label1, Black);
+    Label1->SetTextRoom(73 - 1 - 4); // inside the panel's bevel, from the label's left: every clock text stays whole
 
     // The tag reader's stored values are the ones it is constructed with.
     mp3Tag1 = new Tmp3Tag(this);

@@ -1,16 +1,45 @@
-# What `cmake --install` adds beside the program: a desktop entry and the 32 x 32 icon, written at
-# build time from the same picture the windows show.
-add_executable(orrelin_write_icon ${CMAKE_CURRENT_LIST_DIR}/install/WriteProgramIcon.cpp
-                                  ${CMAKE_CURRENT_LIST_DIR}/ProgramPicture.cpp)
+# What `cmake --install` adds beside the program, all named by the one application id: the desktop
+# entry, the AppStream metainfo, the icons (written at build time from the picture the windows show),
+# the man page and the licence. The version and release date of the project serve the metainfo and
+# the man page.
+set(ORRELIN_APP_ID io.github.orrelin.Orrelin)
+set(ORRELIN_RELEASE_DATE 2026-12-16)
+set(install_sources ${CMAKE_CURRENT_LIST_DIR}/install)
+
+add_executable(orrelin_write_icon ${install_sources}/WriteProgramIcon.cpp ${CMAKE_CURRENT_LIST_DIR}/ProgramPicture.cpp)
 target_include_directories(orrelin_write_icon PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(orrelin_write_icon PRIVATE Qt6::Gui)
 
-set(orrelin_icon ${CMAKE_CURRENT_BINARY_DIR}/orrelin.png)
-add_custom_command(OUTPUT ${orrelin_icon}
-                   COMMAND orrelin_write_icon ${orrelin_icon}
+set(orrelin_icons ${CMAKE_CURRENT_BINARY_DIR}/icons)
+set(orrelin_icon_files ${orrelin_icons}/scalable/apps/${ORRELIN_APP_ID}.svg)
+foreach(size 16 32 64 128 256)
+  list(APPEND orrelin_icon_files ${orrelin_icons}/${size}x${size}/apps/${ORRELIN_APP_ID}.png)
+endforeach()
+add_custom_command(OUTPUT ${orrelin_icon_files}
+                   COMMAND orrelin_write_icon ${orrelin_icons} ${ORRELIN_APP_ID}
                    DEPENDS orrelin_write_icon
-                   COMMENT "Writing the program icon")
-add_custom_target(orrelin_icon ALL DEPENDS ${orrelin_icon})
+                   COMMENT "Writing the program icons")
+add_custom_target(orrelin_icons ALL DEPENDS ${orrelin_icon_files})
+add_dependencies(orrelin orrelin_icons) # the player alone still installs whole
 
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/install/orrelin.desktop DESTINATION share/applications)
-install(FILES ${orrelin_icon} DESTINATION share/icons/hicolor/32x32/apps)
+set(orrelin_desktop ${install_sources}/${ORRELIN_APP_ID}.desktop)
+set(orrelin_metainfo ${CMAKE_CURRENT_BINARY_DIR}/${ORRELIN_APP_ID}.metainfo.xml)
+set(orrelin_man ${CMAKE_CURRENT_BINARY_DIR}/orrelin.1)
+configure_file(${install_sources}/${ORRELIN_APP_ID}.metainfo.xml.in ${orrelin_metainfo} @ONLY)
+configure_file(${install_sources}/orrelin.1.in ${orrelin_man} @ONLY)
+
+install(TARGETS orrelin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${orrelin_desktop} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${orrelin_metainfo} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(DIRECTORY ${orrelin_icons}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
+install(FILES ${orrelin_man} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+if(BUILD_TESTING)
+  add_test(NAME install_desktop_entry_valid COMMAND desktop-file-validate ${orrelin_desktop})
+  add_test(NAME install_metainfo_valid COMMAND appstreamcli validate --no-net --explain ${orrelin_metainfo})
+  add_test(NAME install_man_page_renders COMMAND sh -c "man --warnings -l -Tutf8 -P cat \"$1\" >/dev/null 2>\"$2\" && ! test -s \"$2\""
+                                                 sh ${orrelin_man} ${CMAKE_CURRENT_BINARY_DIR}/man-warnings.txt)
+  add_test(NAME install_player_alone COMMAND bash ${install_sources}/check_player_alone.sh ${PROJECT_SOURCE_DIR})
+  add_test(NAME install_tree COMMAND bash ${install_sources}/check_install.sh ${PROJECT_BINARY_DIR} ${ORRELIN_APP_ID})
+endif()

@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include "Accessibility.h"
 #include "ErrorDisplay.h"
 #include "Exceptions.h"
 #include "Look.h"
@@ -9,6 +10,7 @@ TApplication::TApplication(int& Argc, char** Argv) : QApplication(Argc, Argv), T
 void TApplication::Initialize()
 {
     InstallToolkitLook();
+    InstallAccessibility();
 }
 
 void TApplication::AddForm(TForm* Form)

@@ -14,7 +14,7 @@ class TApplication : public QApplication, public TComponent {
 public:
     TApplication(int& Argc, char** Argv);
 
-    void Initialize(); // the toolkit's look: Fusion style and the font substitutes
+    void Initialize(); // the toolkit's look (Fusion style, the font substitutes) and screen reader access
     template <class TFormClass>
     void CreateForm(TFormClass*& Reference)
     {

@@ -1,5 +1,6 @@
 #include "ColorButton.h"
 
+#include "Accessibility.h"
 #include "AnsiText.h"
 #include "Look.h"
 
@@ -72,6 +73,13 @@ void TColorButton::SetCaption(const std::string& Value)
         return;
     FCaption = Value;
     update();
+    AnnounceNameChange(*this);
+}
+
+void TColorButton::Click()
+{
+    if (OnClick)
+        OnClick(this);
 }
 
 void TColorButton::SetColor(const QColor& Value)
@@ -132,6 +140,6 @@ void TColorButton::mouseReleaseEvent(QMouseEvent* Event)
         TColorButton* Button;
         ~ComeUp() { Button->SetDown(false); }
     } Guard{this};
-    if (rect().contains(Event->position().toPoint()) && OnClick)
-        OnClick(this);
+    if (rect().contains(Event->position().toPoint()))
+        Click();
 }

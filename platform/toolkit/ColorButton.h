@@ -29,6 +29,7 @@ public:
     const QColor& Color() const { return FColor; }
     void SetColor(const QColor& Value);
     bool Down() const { return FDown; } // drawn pressed
+    void Click(); // raises OnClick, as the left button pressed and released over it does
 
     std::function<void(TObject* Sender)> OnClick;
 

@@ -6,6 +6,7 @@
 
 #include "Component.h"
 
+#include <QMargins>
 #include <QWidget>
 
 #include <string>
@@ -31,6 +32,9 @@ protected:
     void showEvent(QShowEvent* Event) override;
 
 private:
+    void CentreOnScreen();
+    QMargins ExpectedFrameMargins() const;
+
     std::string FCaption;
     TPosition FPosition = poDesigned;
     bool FShown = false;

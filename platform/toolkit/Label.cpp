@@ -1,6 +1,8 @@
 #include "Label.h"
 
+#include "Accessibility.h"
 #include "AnsiText.h"
+#include "Look.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -19,11 +21,22 @@ void TLabel::SetCaption(const std::string& Value)
     FText = FromAnsi(Value);
     FitToText();
     update();
+    AnnounceNameChange(*this);
+}
+
+void TLabel::SetTextRoom(int Width)
+{
+    if (Width == FTextRoom)
+        return;
+    FTextRoom = Width;
+    FitToText();
+    update();
 }
 
 void TLabel::FitToText()
 {
-    const QFontMetrics Metrics(font());
+    FDrawnFont = FTextRoom > 0 ? NarrowedToFit(font(), FText, FTextRoom) : font();
+    const QFontMetrics Metrics(FDrawnFont);
     resize(Metrics.horizontalAdvance(FText), Metrics.height());
 }
 
@@ -39,6 +52,6 @@ void TLabel::paintEvent(QPaintEvent*)
     QPainter Painter(this);
     Painter.fillRect(rect(), palette().color(QPalette::Window));
     Painter.setPen(palette().color(QPalette::WindowText));
-    Painter.setFont(font());
+    Painter.setFont(FDrawnFont);
     Painter.drawText(rect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, FText);
 }

@@ -5,6 +5,7 @@
 
 #include "Object.h"
 
+#include <QFont>
 #include <QWidget>
 
 #include <string>
@@ -16,6 +17,9 @@ public:
 
     const std::string& Caption() const { return FCaption; }
     void SetCaption(const std::string& Value); // resizes and redraws only when the text changes
+    // The room the design gives the text: a wider text is drawn in a narrowed font so it stays
+    // whole there. 0, the default, sets no limit.
+    void SetTextRoom(int Width);
 
 protected:
     void paintEvent(QPaintEvent* Event) override;
@@ -26,4 +30,6 @@ private:
 
     std::string FCaption;
     QString FText;
+    int FTextRoom = 0;
+    QFont FDrawnFont; // the label's font, narrowed where the room asks for it
 };

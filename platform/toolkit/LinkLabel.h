@@ -35,6 +35,9 @@ public:
     bool LinkActive() const { return FLinkActive; }
     void SetLinkActive(bool Value) { FLinkActive = Value; }
 
+    // The click that pressing and releasing the left button over it gives; a screen reader's press too.
+    void Click();
+
     // Raised in this order by a click: OnClick, then, when there is a target, OnLinkExecuted
     // just before the target goes to the shell. OnMouseEnter/OnMouseLeave follow the hover look.
     std::function<void(TObject* Sender)> OnClick;
@@ -50,7 +53,6 @@ protected:
     void leaveEvent(QEvent* Event) override;
 
 private:
-    void Click();
     std::string Target() const; // empty when the click opens nothing
     void ShowHoverLook();
     void ShowPlainLook();

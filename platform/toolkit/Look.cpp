@@ -1,17 +1,24 @@
 #include "Look.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QPalette>
 #include <QStyleFactory>
 #include <QWidget>
 
 namespace {
 
+const QString DesignFamily = QStringLiteral("MS Sans Serif");
+// Liberation Sans runs about 7 % wider than the design's face; at 93 % its widths are the design's
+// ("Comment" 44 px, "Artist" 23 px at 11 px) and an en_US clock fits its panel.
+constexpr int DesignStretch = 93;
+constexpr int NarrowestStretch = 50;
+
 void InstallFontSubstitutes()
 {
     static const bool Installed = [] {
         // Liberation Sans first: its metrics are closest to the old bitmap face; DejaVu as the fallback.
-        QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+        QFont::insertSubstitutions(DesignFamily,
                                    {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
         return true;
     }();
@@ -34,7 +41,20 @@ QFont ToolkitFont(const QString& Family, int PixelHeight, unsigned Styles)
     Font.setBold(Styles & fsBold);
     Font.setItalic(Styles & fsItalic);
     Font.setUnderline(Styles & fsUnderline);
+    if (Family == DesignFamily)
+        Font.setStretch(DesignStretch);
     return Font;
+}
+
+QFont NarrowedToFit(const QFont& Font, const QString& Text, int Width)
+{
+    QFont Narrowed = Font;
+    for (int Stretch = Font.stretch() > 0 ? Font.stretch() : 100; Stretch >= NarrowestStretch; --Stretch) {
+        Narrowed.setStretch(Stretch);
+        if (QFontMetrics(Narrowed).horizontalAdvance(Text) <= Width)
+            break;
+    }
+    return Narrowed;
 }
 
 void SetBackground(QWidget& Control, const QColor& Color)

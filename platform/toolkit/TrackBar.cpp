@@ -1,5 +1,7 @@
 #include "TrackBar.h"
 
+#include "Accessibility.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -125,6 +127,7 @@ void TTrackBar::StorePosition(int Value)
     const int OldCentre = ThumbCentre(FPosition);
     const QRect OldThumb = ThumbRect(FPosition);
     FPosition = Value;
+    AnnounceValueChange(*this, FPosition);
     if (ThumbCentre(FPosition) == OldCentre)
         return;
     update(OldThumb);

@@ -38,6 +38,9 @@ public:
     int SelEnd() const { return FSelEnd; }
     void SetSelEnd(int Value); // the channel between SelStart and SelEnd is highlighted
 
+    // A move of the user's own (a screen reader's too): stores the position, then raises OnChange.
+    void UserScroll(int Value);
+
     std::function<void(TObject* Sender)> OnChange;
 
     QSize sizeHint() const override;
@@ -55,7 +58,6 @@ private:
     enum class TTracking { None, Thumb, Channel };
 
     void StorePosition(int Value);
-    void UserScroll(int Value);
     int Stepped(int64_t Step) const;
     void Changed();
     bool PageTowardsClick();

@@ -6,6 +6,7 @@
 #                       samples come in; sets record_pid
 #   stop_sound          stops the sound server early (to test its loss)
 #   start_bus           a private D-Bus session bus; exports DBUS_SESSION_BUS_ADDRESS
+#   start_window_manager  openbox on the display, a reparenting window manager; returns once it manages
 
 e2e_pids=()
 e2e_dir="$(mktemp -d /tmp/orrelin-e2e.XXXXXX)"
@@ -81,5 +82,17 @@ start_bus() {
     sleep 0.1
   done
   echo "the session bus did not start" >&2
+  return 1
+}
+
+start_window_manager() {
+  openbox --sm-disable --config-file /etc/xdg/openbox/rc.xml >"$e2e_dir/openbox.log" 2>&1 &
+  e2e_pids+=($!)
+  local i
+  for i in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    sleep 0.1
+  done
+  echo "the window manager did not start" >&2
   return 1
 }

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# The About window under a private X display: the About button shows it centred on the screen; its
-# mail link runs the desktop's opener (a stand-in first on PATH) with the mail target; OK and the close
-# request hide it, and it comes back where it was; the main window keeps working beside it, and closing
-# the main window while it shows ends the program.
+# The About window under a private X display: the About button shows it with its outer frame centred
+# on the screen from its first showing; its mail link runs the desktop's opener (a stand-in first on
+# PATH) with the mail target; OK and the close request hide it, and it comes back where it was; the main
+# window keeps working beside it, and closing the main window while it shows ends the program.
+#   about.sh [openbox]   with the argument, all of it under a reparenting window manager
 set -euo pipefail
 root="${ORRELIN_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}"
 source "$root/scripts/e2e/session.sh"
 source "$root/tests/e2e/main_window_steps.bash"
 start_display
+[[ "${1:-}" != openbox ]] || start_window_manager
 start_sound
 
 # Stand-in openers: each records its name and arguments, one a line.
@@ -41,15 +43,28 @@ show_about() {
   sleep 0.5 # a press soon after the last one there is a double click's second press, which clicks nothing
   press 224 92
   about="$(wait_other)" || fail "no About window"
+  wait_framed "$about" || fail "the window manager framed no About window"
   read -r ax ay aw ah <<<"$(about_geometry)"
 }
+# Where the client area stands when the outer frame is centred on the screen; without a window
+# manager the frame is the client area.
+centred_client() {
+  local left right top bottom
+  read -r left right top bottom <<<"$(frame_extents "$about")"
+  echo "$(((1024 - (aw + left + right)) / 2 + left)),$(((768 - (ah + top + bottom)) / 2 + top))"
+}
 
-step "About shows the About window, centred on the 1024 x 768 screen"
+step "About shows the About window, its outer frame centred on the 1024 x 768 screen at once"
 show_about
 [[ "$(title_of "$about")" == "About" ]] || fail "caption '$(title_of "$about")'"
 [[ "$aw x $ah" == "298 x 213" ]] || fail "size $aw x $ah"
-# No window manager here, so the outer frame is the client area.
-[[ "$ax,$ay" == "$(((1024 - 298) / 2)),$(((768 - 213) / 2))" ]] || fail "placed at $ax,$ay"
+centre="$(centred_client)"
+[[ "$ax,$ay" == "$centre" ]] || fail "placed at $ax,$ay, centred is $centre (frame $(frame_extents "$about"))"
+# No jump: it stays where it first showed.
+for i in $(seq 10); do
+  sleep 0.1
+  [[ "$(about_geometry)" == "$ax $ay $aw $ah" ]] || fail "moved after showing: $(about_geometry)"
+done
 sleep 0.5
 shot "$work/about.png"
 about_pixel() { convert "$work/about.png" -crop "1x1+$((ax + $1))+$((ay + $2))" -depth 8 txt:- \
@@ -76,17 +91,22 @@ about_press 152 188
 wait_no_other || fail "OK left the window shown"
 show_about
 one_about
-[[ "$ax,$ay" == "$(((1024 - 298) / 2)),$(((768 - 213) / 2))" ]] || fail "shown again at $ax,$ay"
+[[ "$ax,$ay" == "$centre" ]] || fail "shown again at $ax,$ay"
 
 step "moved, closed by the close request, shown again where it was moved to"
 xdotool windowmove "$about" 600 420
-moved() { read -r ax ay aw ah <<<"$(about_geometry)"; [[ "$ax,$ay" == "600,420" ]]; }
+# A window manager may put its frame or the client area there; either way it left the centre.
+moved() { read -r ax ay aw ah <<<"$(about_geometry)"; [[ "$ax,$ay" != "$centre" ]]; }
 wait_until 5 moved || fail "the window did not move"
+sleep 0.3
+read -r ax ay aw ah <<<"$(about_geometry)"
+moved_to="$ax,$ay"
+managed || [[ "$moved_to" == "600,420" ]] || fail "moved to $moved_to"
 "$work/close_window" "$about"
 wait_no_other || fail "the close request left the window shown"
 show_about
 one_about
-[[ "$ax,$ay" == "600,420" ]] || fail "shown again at $ax,$ay, not where it was moved to"
+[[ "$ax,$ay" == "$moved_to" ]] || fail "shown again at $ax,$ay, not where it was moved to ($moved_to)"
 
 step "Enter and Escape do nothing"
 xdotool windowfocus --sync "$about" key Return key KP_Enter key Escape

@@ -3,6 +3,8 @@
 #                       window maps with its size, place, caption and fixed size; sets app, wid, wx, wy
 #   close_main_window   closes the window as a window manager would; the process must end with code 0
 #   pixel FILE X Y, lime_right FILE X Y W H   window-relative pixels
+#   frame_extents WID   the window manager's frame around a window: "left right top bottom", zeros with none
+#   wait_framed WID     under a window manager, waits until it has framed the window
 # and scripts/e2e/player.sh's steps: others, wait_other, wait_no_other, press, shot, open_song.
 
 source "$root/scripts/e2e/player.sh"
@@ -45,11 +47,15 @@ start_main_window() {
   build_close_window
   write_fixtures
   start_player "$work/app.log" || fail "no window"
+  wait_framed "$wid" || fail "the window manager framed no main window"
+  read -r wx wy <<<"$(client_place "$wid")"
   local info hints
   info="$(xwininfo -id "$wid")"
   grep -q 'Width: 284$' <<<"$info" || fail "width: $info"
   grep -q 'Height: 170$' <<<"$info" || fail "height: $info"
-  [[ "$wx,$wy" == "192,114" ]] || fail "placed at $wx,$wy"
+  local left right top bottom
+  read -r left right top bottom <<<"$(frame_extents "$wid")"
+  [[ "$((wx - left)),$((wy - top))" == "192,114" ]] || fail "frame placed at $((wx - left)),$((wy - top))"
   [[ "$(title_of "$wid")" == "Orrelin" ]] || fail "caption '$(title_of "$wid")'"
   hints="$(xprop -id "$wid" WM_NORMAL_HINTS)"
   grep -q 'minimum size: 284 by 170' <<<"$hints" && grep -q 'maximum size: 284 by 170' <<<"$hints" \
@@ -66,6 +72,23 @@ close_main_window() {
   rc=$?
   set -e
   [[ $rc -eq 0 ]] || { cat "$work/app.log"; fail "exit code $rc"; }
+}
+
+managed() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+# Under a window manager, waits until it has framed the window; at once without one.
+wait_framed() {
+  framed() { xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep -q ' = '; }
+  ! managed || wait_until 10 framed "$1"
+}
+client_place() { # "x y" of a window's client area on the screen
+  local info
+  info="$(xwininfo -id "$1")"
+  echo "$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info") $(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")"
+}
+frame_extents() {
+  local extents
+  extents="$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.* = //p' | tr -d ,)"
+  echo "${extents:-0 0 0 0}"
 }
 
 title_of() { xprop -id "$1" _NET_WM_NAME | sed -n 's/.* = "\(.*\)"$/\1/p'; }

@@ -66,6 +66,26 @@ TEST(Label, RefitsWhenItsFontChanges)
     EXPECT_EQ(D.Label->height(), QFontMetrics(D.Label->font()).height());
 }
 
+TEST(Label, ATextWiderThanItsRoomIsNarrowedToFitAndOnlyThen)
+{
+    Display D;
+    const std::string Long = "A much longer title than the design one";
+    D.Label->SetCaption(Long);
+    const int Natural = D.Label->width();
+    const int Room = Natural * 3 / 4;
+    D.Label->SetTextRoom(Room);
+    EXPECT_LE(D.Label->width(), Room);
+    EXPECT_GE(D.Label->width(), Room - 4) << "narrowed no further than needed";
+    EXPECT_TRUE(HasTextIn(D.Label->grab().toImage(), Lime, D.Label->width() - 4, D.Label->width()))
+        << "drawn whole, up to its end";
+
+    D.Label->SetCaption("Title"); // fits: the label's own font again
+    EXPECT_EQ(D.Label->width(), QFontMetrics(D.Label->font()).horizontalAdvance("Title"));
+    D.Label->SetCaption(Long);
+    D.Label->SetTextRoom(0);
+    EXPECT_EQ(D.Label->width(), Natural);
+}
+
 TEST(Label, FillsItsWholeAreaWithTheParentColourAndDrawsTheTextInItsOwn)
 {
     Display D;

@@ -1,0 +1,134 @@
+#include "Accessibility.h"
+
+#include "AnsiText.h"
+#include "ColorButton.h"
+#include "Form.h"
+#include "Label.h"
+#include "LinkLabel.h"
+#include "TrackBar.h"
+
+#include <QAccessibleWidget>
+#include <QTimer>
+
+namespace {
+
+// Presses and value changes from a screen reader arrive in the middle of its request. They run from
+// the event loop instead, as the mouse's do, so their handlers (and any error box) never hold it up.
+template <class TControl, class TAction>
+void RunFromEventLoop(TControl* Control, TAction Action)
+{
+    QTimer::singleShot(0, Control, [Control, Action] { Action(*Control); });
+}
+
+// A control named by its caption, in the toolkit's 8-bit text.
+template <class TControl>
+class TCaptionedAccessible : public QAccessibleWidget {
+public:
+    TCaptionedAccessible(TControl* Control, QAccessible::Role Role) : QAccessibleWidget(Control, Role) {}
+
+    QString text(QAccessible::Text Kind) const override
+    {
+        if (Kind == QAccessible::Name)
+            return FromAnsi(Control()->Caption());
+        return QAccessibleWidget::text(Kind);
+    }
+
+protected:
+    TControl* Control() const { return static_cast<TControl*>(widget()); }
+};
+
+// A control whose one action is its click: a colour button, a link label.
+template <class TControl>
+class TPressableAccessible : public TCaptionedAccessible<TControl> {
+public:
+    using TCaptionedAccessible<TControl>::TCaptionedAccessible;
+
+    QStringList actionNames() const override { return {QAccessibleActionInterface::pressAction()}; }
+    void doAction(const QString& Name) override
+    {
+        if (Name == QAccessibleActionInterface::pressAction())
+            RunFromEventLoop(this->Control(), [](TControl& Control) { Control.Click(); });
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+};
+
+class TLinkLabelAccessible : public TPressableAccessible<TLinkLabel> {
+public:
+    explicit TLinkLabelAccessible(TLinkLabel* Link) : TPressableAccessible(Link, QAccessible::Link) {}
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State State = TPressableAccessible::state();
+        State.linked = Control()->LinkActive();
+        return State;
+    }
+};
+
+class TTrackBarAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit TTrackBarAccessible(TTrackBar* Bar) : QAccessibleWidget(Bar, QAccessible::Slider) {}
+
+    void* interface_cast(QAccessible::InterfaceType Type) override
+    {
+        if (Type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(Type);
+    }
+
+    QVariant currentValue() const override { return Bar()->Position(); }
+    QVariant minimumValue() const override { return Bar()->Min(); }
+    QVariant maximumValue() const override { return Bar()->Max(); }
+    QVariant minimumStepSize() const override { return Bar()->LineSize(); }
+    // A screen reader's move is the user's own, so it seeks as a drag does.
+    void setCurrentValue(const QVariant& Value) override
+    {
+        const int Position = Value.toInt();
+        RunFromEventLoop(Bar(), [Position](TTrackBar& Control) { Control.UserScroll(Position); });
+    }
+
+private:
+    TTrackBar* Bar() const { return static_cast<TTrackBar*>(widget()); }
+};
+
+// Qt asks once for each class up an object's chain; the first answer is kept for the object.
+QAccessibleInterface* ToolkitInterface(const QString&, QObject* Object)
+{
+    if (auto* Button = dynamic_cast<TColorButton*>(Object))
+        return new TPressableAccessible<TColorButton>(Button, QAccessible::Button);
+    if (auto* Link = dynamic_cast<TLinkLabel*>(Object))
+        return new TLinkLabelAccessible(Link);
+    if (auto* Label = dynamic_cast<TLabel*>(Object))
+        return new TCaptionedAccessible<TLabel>(Label, QAccessible::StaticText);
+    if (auto* Bar = dynamic_cast<TTrackBar*>(Object))
+        return new TTrackBarAccessible(Bar);
+    if (auto* Form = dynamic_cast<TForm*>(Object))
+        return new TCaptionedAccessible<TForm>(Form, QAccessible::Window);
+    return nullptr;
+}
+
+} // namespace
+
+void InstallAccessibility()
+{
+    static const bool Installed = [] {
+        QAccessible::installFactory(ToolkitInterface);
+        return true;
+    }();
+    (void)Installed;
+}
+
+void AnnounceNameChange(QWidget& Control)
+{
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleEvent Event(&Control, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&Event);
+}
+
+void AnnounceValueChange(QWidget& Control, int Value)
+{
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleValueChangeEvent Event(&Control, Value);
+    QAccessible::updateAccessibility(&Event);
+}
