@@ -36,7 +36,7 @@ TDesktopControl::~TDesktopControl()
     FForm.removeEventFilter(this);
 }
 
-// The handler runs as before; whether it ends or fails, the desktop learns what it changed.
+// The handler, if any, runs as before; whether it ends or fails, the desktop learns what it changed.
 void TDesktopControl::Follow(TNotifyEvent& Event, bool Seeks)
 {
     Event = [this, Seeks, Handler = std::move(Event)](TObject* Sender) {
@@ -44,7 +44,8 @@ void TDesktopControl::Follow(TNotifyEvent& Event, bool Seeks)
             TDesktopControl& Control;
             ~TPublishAfter() { Control.PublishSoon(); }
         } Publish{*this};
-        Handler(Sender);
+        if (Handler)
+            Handler(Sender);
         FSeeked |= Seeks;
     };
 }
