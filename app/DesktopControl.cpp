@@ -34,12 +34,15 @@ TDesktopControl::TDesktopControl(TForm1& Form)
 TDesktopControl::~TDesktopControl()
 {
     FForm.removeEventFilter(this);
+    for (auto& [Event, Handler] : FFollowed)
+        *Event = std::move(Handler);
 }
 
 // The handler, if any, runs as before; whether it ends or fails, the desktop learns what it changed.
 void TDesktopControl::Follow(TNotifyEvent& Event, bool Seeks)
 {
-    Event = [this, Seeks, Handler = std::move(Event)](TObject* Sender) {
+    FFollowed.emplace_back(&Event, Event);
+    Event = [this, Seeks, Handler = Event](TObject* Sender) {
         struct TPublishAfter {
             TDesktopControl& Control;
             ~TPublishAfter() { Control.PublishSoon(); }

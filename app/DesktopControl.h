@@ -8,6 +8,8 @@
 #include <QObject>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 class TForm1;
 class TObject;
@@ -15,7 +17,7 @@ class TObject;
 class TDesktopControl : public QObject, private TMprisPlayer {
 public:
     explicit TDesktopControl(TForm1& Form); // follows the window's commands from here on
-    ~TDesktopControl() override;
+    ~TDesktopControl() override;            // gives the window its own handlers back
 
     // Serves the controls on Bus; false when it cannot, and the window goes on as it is.
     bool Register(QDBusConnection Bus) { return FService.Register(Bus); }
@@ -39,6 +41,7 @@ private:
     std::optional<TMprisTrack> Track() override;
 
     TForm1& FForm;
+    std::vector<std::pair<TNotifyEvent*, TNotifyEvent>> FFollowed; // each event with its own handler
     TMprisService FService;
     bool FPublishing = false; // a publication is on its way
     bool FSeeked = false;     // the window seeked since the last publication

@@ -254,10 +254,10 @@ TEST_F(DesktopControl, MetadataOfTheOpenSongAsTheLabelsShowIt)
     const QString Track = Data.value("mpris:trackid").value<QDBusObjectPath>().path();
     EXPECT_TRUE(Track.startsWith("/org/orrelin/track/")) << Track.toStdString();
 
-    // The same file opened again is another song to the desktop; a song without a tag has no texts.
+    // The same file opened again is another song to the desktop; a dropped song without a tag has no texts.
     Open(File);
     EXPECT_NE(Metadata().value("mpris:trackid").value<QDBusObjectPath>().path(), Track);
-    Open(Song("plain.mp3", 1));
+    ASSERT_TRUE(DropOn(Form, {LocalUrl(Song("plain.mp3", 1))}));
     ASSERT_TRUE(WaitFor([&] { return MapOf(Heard.Last("Metadata")).value("xesam:title") == ""; }));
     EXPECT_EQ(Metadata().value("xesam:artist").toStringList(), QStringList{});
     EXPECT_EQ(Metadata().value("xesam:genre").toStringList(), QStringList{});

@@ -7,8 +7,12 @@
 #include "MediaPlayer.h"
 #include "OpenDialog.h"
 
+#include <QCoreApplication>
+#include <QDropEvent>
 #include <QFileDialog>
+#include <QMimeData>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <cstring>
 #include <fstream>
@@ -150,3 +154,30 @@ private:
 
     QTemporaryDir FDir;
 };
+
+// Whether Window takes a drag of Urls as it enters.
+inline bool TakesDrag(QWidget* Window, const QList<QUrl>& Urls)
+{
+    QMimeData Data;
+    Data.setUrls(Urls);
+    QDragEnterEvent Enter(QPoint(100, 100), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(Window, &Enter);
+    return Enter.isAccepted();
+}
+
+// Drags Urls in and drops them, as the platform does; whether Window took the drop. Qt gives a drop
+// only to the widget that took the drag as it entered.
+inline bool DropOn(QWidget* Window, const QList<QUrl>& Urls)
+{
+    TakesDrag(Window, Urls);
+    QMimeData Data;
+    Data.setUrls(Urls);
+    QDropEvent Dropped(QPointF(100, 100), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(Window, &Dropped);
+    return Dropped.isAccepted();
+}
+
+inline QUrl LocalUrl(const std::string& Path)
+{
+    return QUrl::fromLocalFile(QString::fromStdString(Path));
+}

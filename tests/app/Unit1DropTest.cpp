@@ -3,39 +3,12 @@
 #include "MainWindowFakes.h"
 #include "Unit1.h"
 
-#include <QCoreApplication>
-#include <QDropEvent>
-#include <QMimeData>
-#include <QUrl>
-
 #include <gtest/gtest.h>
 
 namespace {
 
 class FileDrop : public testing::Test {
 protected:
-    // Whether the window takes a drag of Urls as it enters.
-    bool Takes(const QList<QUrl>& Urls)
-    {
-        QMimeData Data;
-        Data.setUrls(Urls);
-        QDragEnterEvent Enter(QPoint(100, 100), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(Form, &Enter);
-        return Enter.isAccepted();
-    }
-    // Drags Urls in and drops them, as the platform does; whether the window took the drop. Qt gives a
-    // drop only to the widget that took the drag as it entered.
-    bool Drop(const QList<QUrl>& Urls)
-    {
-        Takes(Urls);
-        QMimeData Data;
-        Data.setUrls(Urls);
-        QDropEvent Dropped(QPointF(100, 100), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(Form, &Dropped);
-        return Dropped.isAccepted();
-    }
-    static QUrl Local(const std::string& Path) { return QUrl::fromLocalFile(QString::fromStdString(Path)); }
-
     MciRecorder Mci;
     DialogFake Dialog;
     TagFiles Files;
@@ -48,7 +21,7 @@ TEST_F(FileDrop, ALocalFileOpensAsIfChosenInTheDialog)
     const std::string First = Files.Tagged("first song.mp3", {"Song", "Band", "Record", "2001", "Fine", 17});
     const std::string Second = Files.Tagged("second.mp3", {"Other", "", "", "", "", 0});
     EXPECT_TRUE(Form->acceptDrops());
-    EXPECT_TRUE(Drop({Local(First), Local(Second)}));
+    EXPECT_TRUE(DropOn(Form, {LocalUrl(First), LocalUrl(Second)}));
 
     const std::vector<Sent> Sent = Mci.Take();
     ASSERT_FALSE(Sent.empty());
@@ -71,13 +44,13 @@ TEST_F(FileDrop, AnythingButLocalFilesIsRefused)
     const std::string Song = Files.Tagged("song.mp3", {"Song", "", "", "", "", 0});
     const QList<QUrl> Refused[] = {
         {QUrl("https://example.org/song.mp3")},
-        {QUrl("ftp://example.org/song.mp3"), Local(Song)},
-        {Local(Song), QUrl("sftp://host/song.mp3")},
+        {QUrl("ftp://example.org/song.mp3"), LocalUrl(Song)},
+        {LocalUrl(Song), QUrl("sftp://host/song.mp3")},
         {},
     };
     for (const QList<QUrl>& Urls : Refused) {
-        EXPECT_FALSE(Takes(Urls)) << Urls.value(0).toString().toStdString();
-        EXPECT_FALSE(Drop(Urls)) << Urls.value(0).toString().toStdString();
+        EXPECT_FALSE(TakesDrag(Form, Urls)) << Urls.value(0).toString().toStdString();
+        EXPECT_FALSE(DropOn(Form, Urls)) << Urls.value(0).toString().toStdString();
     }
     EXPECT_TRUE(Mci.Take().empty());
     EXPECT_EQ(Form->title->Caption(), "Title");
@@ -91,7 +64,7 @@ TEST_F(FileDrop, AFileThatCannotBeOpenedFailsAsTheOpenCommandDoes)
     char Text[4096] = {};
     ASSERT_TRUE(mciGetErrorString(MCIERR_INVALID_FILE, Text, sizeof Text));
     try {
-        Drop({Local(Bad)});
+        DropOn(Form, {LocalUrl(Bad)});
         ADD_FAILURE() << "no error";
     } catch (const EMCIDeviceError& Error) {
         EXPECT_EQ(Error.Message(), Text);
@@ -103,7 +76,7 @@ TEST_F(FileDrop, AFileThatCannotBeOpenedFailsAsTheOpenCommandDoes)
     Mci.OpenResult = 0;
     const std::string Missing = Files.Missing("missing.mp3");
     try {
-        Drop({Local(Missing)});
+        DropOn(Form, {LocalUrl(Missing)});
         ADD_FAILURE() << "no error";
     } catch (const Exception& Error) {
         EXPECT_EQ(Error.Message(), "Cannot open file " + Missing);
