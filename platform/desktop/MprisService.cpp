@@ -6,8 +6,8 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 
-#include <climits>
 #include <exception>
+#include <limits>
 
 namespace {
 
@@ -42,17 +42,18 @@ QStringList Texts(const std::string& Utf8)
     return Utf8.empty() ? QStringList{} : QStringList{Text(Utf8)};
 }
 
-QDBusObjectPath TrackPath(const TMprisTrack& Track)
+// Under the player's own name: paths under /org/mpris are not the player's to give.
+QDBusObjectPath TrackPath(const TMprisNames& Names, const TMprisTrack& Track)
 {
-    return QDBusObjectPath(QStringLiteral("/org/orrelin/track/%1").arg(Track.Id));
+    return QDBusObjectPath(QStringLiteral("/org/%1/track/%2").arg(Text(Names.BusName)).arg(Track.Id));
 }
 
-QVariantMap TrackMetadata(const std::optional<TMprisTrack>& Track)
+QVariantMap TrackMetadata(const TMprisNames& Names, const std::optional<TMprisTrack>& Track)
 {
     if (!Track)
         return {{"mpris:trackid", QVariant::fromValue(QDBusObjectPath("/org/mpris/MediaPlayer2/TrackList/NoTrack"))}};
     return {
-        {"mpris:trackid", QVariant::fromValue(TrackPath(*Track))},
+        {"mpris:trackid", QVariant::fromValue(TrackPath(Names, *Track))},
         {"mpris:length", QVariant::fromValue(qlonglong(Track->LengthUs))},
         {"xesam:url", FileUrl(Track->FileName)},
         {"xesam:title", Text(Track->Title)},
@@ -106,7 +107,7 @@ void TMprisService::Changed()
     if (Seen.Status != FSignalled.Status)
         Properties["PlaybackStatus"] = StatusName(Seen.Status);
     if (Seen.Track != FSignalled.Track)
-        Properties["Metadata"] = TrackMetadata(Seen.Track);
+        Properties["Metadata"] = TrackMetadata(FNames, Seen.Track);
     if (Seen.Track.has_value() != FSignalled.Track.has_value())
         for (const char* Name : {"CanPlay", "CanPause", "CanSeek"})
             Properties[Name] = Seen.Track.has_value();
@@ -161,7 +162,7 @@ void TMprisService::Seek(int64_t OffsetUs)
     Run([this, OffsetUs] {
         int64_t Target;
         if (__builtin_add_overflow(FPlayer.PositionUs(), OffsetUs, &Target))
-            Target = OffsetUs < 0 ? INT64_MIN : INT64_MAX;
+            Target = OffsetUs < 0 ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
         FPlayer.SeekTo(Target);
         Seeked();
     });
@@ -172,7 +173,7 @@ void TMprisService::SetPosition(const QDBusObjectPath& TrackId, int64_t Position
 {
     Run([this, &TrackId, PositionUs] {
         const std::optional<TMprisTrack> Track = FPlayer.Track();
-        if (Track && TrackPath(*Track) != TrackId)
+        if (Track && TrackPath(FNames, *Track) != TrackId)
             return;
         FPlayer.SeekTo(PositionUs);
         Seeked();
@@ -191,7 +192,7 @@ QString TMprisService::PlaybackStatus()
 
 QVariantMap TMprisService::Metadata()
 {
-    return TrackMetadata(FPlayer.Track());
+    return TrackMetadata(FNames, FPlayer.Track());
 }
 
 int64_t TMprisService::PositionUs()
