@@ -56,6 +56,7 @@ protected:
 
 private:
     void OpenChosen(); // the Open command's steps once OpenDialog1 holds a confirmed name
+
     TLongTimeFormat FTimeFormat = TLongTimeFormat::FromLocale();
 };
 
