@@ -3,11 +3,32 @@
 
 #include "about.h"
 
+#include <QDropEvent>
 #include <QEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QUrl>
 
 #include <ctime>
+#include <optional>
 
 TForm1* Form1 = nullptr;
+
+namespace {
+
+// The first file of a drop made of local files only, as the file system's bytes.
+std::optional<std::string> DroppedFile(const QMimeData* Data)
+{
+    const QList<QUrl> Urls = Data ? Data->urls() : QList<QUrl>{};
+    if (Urls.isEmpty())
+        return std::nullopt;
+    for (const QUrl& Url : Urls)
+        if (!Url.isLocalFile())
+            return std::nullopt;
+    return QFile::encodeName(Urls.front().toLocalFile()).toStdString();
+}
+
+} // namespace
 
 void TForm1::Timer2Timer(TObject*)
 {
@@ -17,11 +38,15 @@ void TForm1::Timer2Timer(TObject*)
     Label1->SetCaption(FTimeFormat.Format(Local.tm_hour, Local.tm_min, Local.tm_sec));
 }
 
-// No step catches: a failing step ends the command, and what the earlier steps did stays done.
 void TForm1::OpenClick(TObject*)
 {
-    if (!OpenDialog1->Execute())
-        return;
+    if (OpenDialog1->Execute())
+        OpenChosen();
+}
+
+// No step catches: a failing step ends the command, and what the earlier steps did stays done.
+void TForm1::OpenChosen()
+{
     MediaPlayer1->SetFileName(OpenDialog1->FileName());
     MediaPlayer1->Open();
     mp3Tag1->ReadFromFile(OpenDialog1->FileName());
@@ -65,4 +90,25 @@ void TForm1::changeEvent(QEvent* Event)
     if (Event->type() == QEvent::LocaleChange)
         FTimeFormat = TLongTimeFormat::FromLocale();
     TForm::changeEvent(Event);
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* Event)
+{
+    if (DroppedFile(Event->mimeData()))
+        Event->acceptProposedAction();
+    else
+        Event->ignore();
+}
+
+// The dialog remembers the dropped file as its last name, as if it had been confirmed there.
+void TForm1::dropEvent(QDropEvent* Event)
+{
+    const std::optional<std::string> FileName = DroppedFile(Event->mimeData());
+    if (!FileName) {
+        Event->ignore();
+        return;
+    }
+    Event->acceptProposedAction();
+    OpenDialog1->SetFileName(*FileName);
+    OpenChosen();
 }

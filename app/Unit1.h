@@ -50,8 +50,13 @@ public:
 
 protected:
     void changeEvent(QEvent* Event) override;
+    // A local file dropped on the window is chosen as if through the dialog; nothing else is taken.
+    void dragEnterEvent(QDragEnterEvent* Event) override;
+    void dropEvent(QDropEvent* Event) override;
 
 private:
+    void OpenChosen(); // the Open command's steps once OpenDialog1 holds a confirmed name
+
     TLongTimeFormat FTimeFormat = TLongTimeFormat::FromLocale();
 };
 

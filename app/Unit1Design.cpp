@@ -63,6 +63,7 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner)
     setFont(Small);
     SetTextColor(*this, WindowText);
     setWindowIcon(QPixmap::fromImage(OrrelinPicture()));
+    setAcceptDrops(true); // a local file dropped here is opened
 
     //                              left top   w   h   caption  click
     Play            = Button(this,  {  8,  8, 57, 25}, "Play",  On(&TForm1::PlayClick));

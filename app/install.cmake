@@ -4,6 +4,8 @@
 # the man page.
 set(ORRELIN_APP_ID io.github.orrelin.Orrelin)
 set(ORRELIN_RELEASE_DATE 2026-12-16)
+# The program names itself by it to the desktop (window grouping, the media controls' desktop entry).
+target_compile_definitions(orrelin_app PUBLIC ORRELIN_APP_ID="${ORRELIN_APP_ID}")
 set(install_sources ${CMAKE_CURRENT_LIST_DIR}/install)
 
 add_executable(orrelin_write_icon ${install_sources}/WriteProgramIcon.cpp ${CMAKE_CURRENT_LIST_DIR}/ProgramPicture.cpp)

@@ -5,7 +5,27 @@
 #include "Exceptions.h"
 #include "Look.h"
 
-TApplication::TApplication(int& Argc, char** Argv) : QApplication(Argc, Argv), TComponent(nullptr) {}
+namespace {
+
+// Qt keeps the count and the vector it was given for the application's whole life.
+struct TProgramNameOnly {
+    int Argc = 1;
+    char* Argv[2] = {nullptr, nullptr};
+};
+
+TProgramNameOnly& ProgramNameOnly(char* ProgramName)
+{
+    static TProgramNameOnly Arguments;
+    Arguments.Argv[0] = ProgramName;
+    return Arguments;
+}
+
+} // namespace
+
+TApplication::TApplication(char* ProgramName)
+    : QApplication(ProgramNameOnly(ProgramName).Argc, ProgramNameOnly(ProgramName).Argv), TComponent(nullptr)
+{
+}
 
 void TApplication::Initialize()
 {

@@ -12,7 +12,9 @@
 class TApplication : public QApplication, public TComponent {
     Q_OBJECT
 public:
-    TApplication(int& Argc, char** Argv);
+    // Qt is given the program's name alone: no option of the command line reaches it. The environment
+    // does, as the desktop needs (display, platform, scaling).
+    explicit TApplication(char* ProgramName);
 
     void Initialize(); // the toolkit's look (Fusion style, the font substitutes) and screen reader access
     template <class TFormClass>

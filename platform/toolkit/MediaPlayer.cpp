@@ -194,6 +194,30 @@ int32_t TMediaPlayer::Length()
     return static_cast<int32_t>(Status(MCI_STATUS_LENGTH));
 }
 
+TMPModes TMediaPlayer::Mode()
+{
+    CheckOpen();
+    switch (Status(MCI_STATUS_MODE)) {
+    case MCI_MODE_PLAY: return mpPlaying;
+    case MCI_MODE_STOP: return mpStopped;
+    default: return mpNotReady;
+    }
+}
+
+uint32_t TMediaPlayer::TimeFormat()
+{
+    CheckOpen();
+    return static_cast<uint32_t>(Status(MCI_STATUS_TIME_FORMAT));
+}
+
+void TMediaPlayer::SetTimeFormat(uint32_t Value)
+{
+    CheckOpen();
+    MCI_SET_PARMS Set{};
+    Set.dwTimeFormat = Value;
+    Send(MCI_SET, MCI_WAIT | MCI_SET_TIME_FORMAT, &Set);
+}
+
 // Position first, then length: the order the commands go out in.
 bool TMediaPlayer::AtEnd()
 {

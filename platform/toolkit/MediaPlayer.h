@@ -17,6 +17,7 @@ class EMCIDeviceError : public Exception {
 };
 
 enum TMPNotifyValues { nvSuccessful, nvSuperseded, nvAborted, nvFailure };
+enum TMPModes { mpNotReady, mpStopped, mpPlaying }; // the modes the media service reports
 
 // Every command of every player goes through this entry; tests replace it to record commands.
 using TMciCommandEntry = std::function<MCIERROR(MCIDEVICEID Device, uint32_t Command, uint32_t Flags, void* Params)>;
@@ -40,6 +41,11 @@ public:
     int32_t Position();                // MCI_STATUS position, without the open test
     void SetPosition(int32_t Value);   // "No MCI device open" when none; MCI_SEEK with MCI_WAIT | MCI_TO
     int32_t Length();                  // "No MCI device open" when none; MCI_STATUS length
+    TMPModes Mode();                   // "No MCI device open" when none; MCI_STATUS mode
+    // The unit of positions and lengths (MCI_FORMAT_*); "No MCI device open" when none. The write is
+    // MCI_SET with MCI_SET_TIME_FORMAT, its result recorded only.
+    uint32_t TimeFormat();
+    void SetTimeFormat(uint32_t Value);
 
     MCIDEVICEID DeviceID() const; // 0 when no device is open
     MCIERROR Error() const;       // result of the last command sent

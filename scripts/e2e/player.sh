@@ -1,5 +1,6 @@
 # Drives the running player like a person: source after session.sh, once start_display has run.
-#   start_player LOG    starts $ORRELIN; sets app (its pid), wid, wx, wy (the main window and its place)
+#   start_player LOG [ARG...]  starts $ORRELIN with the arguments; sets app (its pid), wid, wx, wy (the
+#                       main window and its place)
 #   press X Y           one left click at X,Y of the main window
 #   others              the program's visible windows other than the main one (dialog, error box)
 #   wait_other          waits for one of them and prints its id; wait_no_other waits until none is left
@@ -11,7 +12,7 @@
 source "$(dirname "${BASH_SOURCE[0]}")/wait.sh"
 
 start_player() {
-  "$ORRELIN" >"$1" 2>&1 &
+  "$ORRELIN" "${@:2}" >"$1" 2>&1 &
   app=$!
   e2e_pids+=("$app")
   wid="$(timeout 20 xdotool search --sync --onlyvisible --name '^Orrelin$' | head -1)"

@@ -7,8 +7,12 @@
 #include "MediaPlayer.h"
 #include "OpenDialog.h"
 
+#include <QCoreApplication>
+#include <QDropEvent>
 #include <QFileDialog>
+#include <QMimeData>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <cstring>
 #include <fstream>
@@ -113,23 +117,29 @@ struct TagTexts {
     unsigned char Genre;
 };
 
+// The 128-byte tag block holding Fields.
+inline std::string TagBlockOf(const TagTexts& Fields)
+{
+    char Block[128] = {};
+    std::memcpy(Block, "TAG", 3);
+    auto Put = [&Block](const std::string& Text, size_t Offset, size_t Width) {
+        std::memcpy(Block + Offset, Text.data(), std::min(Text.size(), Width));
+    };
+    Put(Fields.Title, 3, 30);
+    Put(Fields.Artist, 33, 30);
+    Put(Fields.Album, 63, 30);
+    Put(Fields.Year, 93, 4);
+    Put(Fields.Comment, 97, 30);
+    Block[127] = static_cast<char>(Fields.Genre);
+    return std::string(Block, sizeof Block);
+}
+
 // Files in a temporary folder: some audio-like bytes, with or without a tag block at the end.
 class TagFiles {
 public:
     std::string Tagged(const std::string& Name, const TagTexts& Fields) const
     {
-        char Block[128] = {};
-        std::memcpy(Block, "TAG", 3);
-        auto Put = [&Block](const std::string& Text, size_t Offset, size_t Width) {
-            std::memcpy(Block + Offset, Text.data(), std::min(Text.size(), Width));
-        };
-        Put(Fields.Title, 3, 30);
-        Put(Fields.Artist, 33, 30);
-        Put(Fields.Album, 63, 30);
-        Put(Fields.Year, 93, 4);
-        Put(Fields.Comment, 97, 30);
-        Block[127] = static_cast<char>(Fields.Genre);
-        return Write(Name, std::string(1000, '\x55') + std::string(Block, sizeof Block));
+        return Write(Name, std::string(1000, '\x55') + TagBlockOf(Fields));
     }
     std::string Untagged(const std::string& Name, size_t Size) const { return Write(Name, std::string(Size, '\x55')); }
     std::string Missing(const std::string& Name) const { return Path(Name); }
@@ -144,3 +154,30 @@ private:
 
     QTemporaryDir FDir;
 };
+
+// Whether Window takes a drag of Urls as it enters.
+inline bool TakesDrag(QWidget* Window, const QList<QUrl>& Urls)
+{
+    QMimeData Data;
+    Data.setUrls(Urls);
+    QDragEnterEvent Enter(QPoint(100, 100), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(Window, &Enter);
+    return Enter.isAccepted();
+}
+
+// Drags Urls in and drops them, as the platform does; whether Window took the drop. Qt gives a drop
+// only to the widget that took the drag as it entered.
+inline bool DropOn(QWidget* Window, const QList<QUrl>& Urls)
+{
+    TakesDrag(Window, Urls);
+    QMimeData Data;
+    Data.setUrls(Urls);
+    QDropEvent Dropped(QPointF(100, 100), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(Window, &Dropped);
+    return Dropped.isAccepted();
+}
+
+inline QUrl LocalUrl(const std::string& Path)
+{
+    return QUrl::fromLocalFile(QString::fromStdString(Path));
+}

@@ -1,6 +1,7 @@
 # Shared steps of the main window's end-to-end runs, sourced after scripts/e2e/session.sh.
-#   start_main_window   writes the fixtures (work/tone.mp3, tagged), starts the program, checks that its
-#                       window maps with its size, place, caption and fixed size; sets app, wid, wx, wy
+#   start_main_window [ARG...]  writes the fixtures (work/tone.mp3, tagged), starts the program with the
+#                       arguments, checks that its window maps with its size, place, caption and fixed
+#                       size; sets app, wid, wx, wy
 #   close_main_window   closes the window as a window manager would; the process must end with code 0
 #   pixel FILE X Y, lime_right FILE X Y W H   window-relative pixels
 #   frame_extents WID   the window manager's frame around a window: "left right top bottom", zeros with none
@@ -46,7 +47,7 @@ start_main_window() {
   mkdir -p "$work"
   build_close_window
   write_fixtures
-  start_player "$work/app.log" || fail "no window"
+  start_player "$work/app.log" "$@" || fail "no window"
   wait_framed "$wid" || fail "the window manager framed no main window"
   read -r wx wy <<<"$(client_place "$wid")"
   local info hints

@@ -53,6 +53,7 @@ public:
     MCIDEVICEID NextDevice = 7;
     DWORD_PTR PositionAnswer = 0;
     DWORD_PTR LengthAnswer = 0;
+    std::map<uint32_t, DWORD_PTR> OtherAnswers; // by status item
     MciNotifySink* LastSink = nullptr;
 
     std::vector<Sent> Take() { return std::exchange(Log, {}); }
@@ -75,12 +76,15 @@ private:
         case MCI_STATUS: {
             auto* Status = static_cast<MCI_STATUS_PARMS*>(Params);
             S.Item = Status->dwItem;
-            if (Result == 0)
+            if (Result == 0 && OtherAnswers.count(S.Item))
+                Status->dwReturn = OtherAnswers[S.Item];
+            else if (Result == 0)
                 Status->dwReturn = Status->dwItem == MCI_STATUS_POSITION ? PositionAnswer : LengthAnswer;
             break;
         }
         case MCI_GETDEVCAPS: S.Item = static_cast<MCI_GETDEVCAPS_PARMS*>(Params)->dwItem; break;
         case MCI_SEEK: S.To = static_cast<MCI_SEEK_PARMS*>(Params)->dwTo; break;
+        case MCI_SET: S.Item = static_cast<MCI_SET_PARMS*>(Params)->dwTimeFormat; break;
         }
         if (S.Callback)
             LastSink = reinterpret_cast<MciNotifySink*>(S.Callback);
@@ -213,8 +217,10 @@ TEST_F(MediaPlayerTest, FailedOpenRaisesTheServiceTextAndLeavesNothingOpen)
 
 TEST_F(MediaPlayerTest, CommandsThatNeedAnOpenDeviceRefuseWithoutSendingAnything)
 {
-    const std::function<void()> Commands[] = {[&] { Player.Play(); }, [&] { Player.Stop(); },
-                                              [&] { Player.SetPosition(500); }, [&] { Player.Length(); }};
+    const std::function<void()> Commands[] = {[&] { Player.Play(); },          [&] { Player.Stop(); },
+                                              [&] { Player.SetPosition(500); }, [&] { Player.Length(); },
+                                              [&] { Player.Mode(); },          [&] { Player.TimeFormat(); },
+                                              [&] { Player.SetTimeFormat(MCI_FORMAT_MILLISECONDS); }};
     for (const auto& Command : Commands) {
         EXPECT_EQ(DeviceErrorOf(Command), "No MCI device open");
         EXPECT_TRUE(Service.Take().empty());
@@ -267,6 +273,29 @@ TEST_F(MediaPlayerTest, StopSeekAndLengthSendTheirCommands)
     Player.SetPosition(-1);
     const std::vector<Sent> Expected{StatusOf(7, MCI_STATUS_LENGTH),
                                      Command(7, MCI_STOP, MCI_WAIT, Set), SeekTo(7, 99999), SeekTo(7, 0xFFFFFFFFu)};
+    EXPECT_EQ(Service.Take(), Expected);
+}
+
+TEST_F(MediaPlayerTest, ModeAndTimeFormatAskAndSetTheDevice)
+{
+    OpenFile();
+    const struct {
+        DWORD_PTR Answer;
+        TMPModes Mode;
+    } Modes[] = {{MCI_MODE_PLAY, mpPlaying}, {MCI_MODE_STOP, mpStopped}, {0, mpNotReady}};
+    for (const auto& M : Modes) {
+        Service.OtherAnswers[MCI_STATUS_MODE] = M.Answer;
+        EXPECT_EQ(Player.Mode(), M.Mode) << M.Answer;
+    }
+    Service.OtherAnswers[MCI_STATUS_TIME_FORMAT] = 0x100;
+    EXPECT_EQ(Player.TimeFormat(), 0x100u);
+    Service.Results[MCI_SET] = MCIERR_BAD_TIME_FORMAT;
+    Player.SetTimeFormat(MCI_FORMAT_MILLISECONDS);
+    EXPECT_EQ(Player.Error(), MCIERR_BAD_TIME_FORMAT) << "recorded, not raised";
+    Sent Set = Command(7, MCI_SET, MCI_WAIT | MCI_SET_TIME_FORMAT);
+    Set.Item = MCI_FORMAT_MILLISECONDS;
+    const std::vector<Sent> Expected{StatusOf(7, MCI_STATUS_MODE), StatusOf(7, MCI_STATUS_MODE),
+                                     StatusOf(7, MCI_STATUS_MODE), StatusOf(7, MCI_STATUS_TIME_FORMAT), Set};
     EXPECT_EQ(Service.Take(), Expected);
 }
 

@@ -1,0 +1,148 @@
+#include "DesktopControl.h"
+
+#include "AnsiText.h"
+#include "Unit1.h"
+
+#include <QEvent>
+#include <QMetaObject>
+
+#include <algorithm>
+
+namespace {
+
+std::string Utf8(const std::string& Text)
+{
+    return FromAnsi(Text).toStdString();
+}
+
+} // namespace
+
+TDesktopControl::TDesktopControl(TForm1& Form)
+    : FForm(Form), FService(*this, {.BusName = "orrelin", .Identity = "Orrelin", .DesktopEntry = ORRELIN_APP_ID})
+{
+    Follow(Form.Play->OnClick);
+    Follow(Form.Stop->OnClick);
+    Follow(Form.Open->OnClick);
+    Follow(Form.TrackBar1->OnChange, true);
+    Follow(Form.MediaPlayer1->OnNotify); // the song's end
+    Form.installEventFilter(this);       // a dropped file opens
+}
+
+TDesktopControl::~TDesktopControl()
+{
+    FForm.removeEventFilter(this);
+    for (auto& [Event, Handler] : FFollowed)
+        *Event = std::move(Handler);
+}
+
+// The handler, if any, runs as before; whether it ends or fails, the desktop learns what it changed.
+void TDesktopControl::Follow(TNotifyEvent& Event, bool Seeks)
+{
+    FFollowed.emplace_back(&Event, Event);
+    Event = [this, Seeks, Handler = Event](TObject* Sender) {
+        struct TPublishAfter {
+            TDesktopControl& Control;
+            ~TPublishAfter() { Control.PublishSoon(); }
+        } Publish{*this};
+        if (Handler)
+            Handler(Sender);
+        FSeeked |= Seeks;
+    };
+}
+
+bool TDesktopControl::eventFilter(QObject*, QEvent* Event)
+{
+    if (Event->type() == QEvent::Drop)
+        PublishSoon();
+    return false;
+}
+
+// Queued, so a drag's many seeks make one publication, and a drop is published once it has opened.
+void TDesktopControl::PublishSoon()
+{
+    if (std::exchange(FPublishing, true))
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            FPublishing = false;
+            if (std::exchange(FSeeked, false))
+                FService.Seeked();
+            FService.Changed();
+        },
+        Qt::QueuedConnection);
+}
+
+// The desktop counts microseconds, whatever unit the window's positions are in: the device is set to
+// milliseconds for the query and back to the unit it had. The first step raises "No MCI device open"
+// when none is; with one open, nothing after it raises.
+template <class TQuery>
+auto TDesktopControl::InMilliseconds(TQuery Query)
+{
+    TMediaPlayer& Player = *FForm.MediaPlayer1;
+    const uint32_t Was = Player.TimeFormat();
+    Player.SetTimeFormat(MCI_FORMAT_MILLISECONDS);
+    const auto Result = Query(Player);
+    Player.SetTimeFormat(Was);
+    return Result;
+}
+
+void TDesktopControl::Raise()
+{
+    FForm.Show();
+}
+
+void TDesktopControl::Play()
+{
+    FForm.Play->OnClick(FForm.Play);
+}
+
+void TDesktopControl::Stop()
+{
+    FForm.Stop->OnClick(FForm.Stop);
+}
+
+void TDesktopControl::SeekTo(int64_t PositionUs)
+{
+    InMilliseconds([PositionUs](TMediaPlayer& Player) {
+        Player.SetPosition(static_cast<int32_t>(std::clamp<int64_t>(PositionUs / 1000, 0, Player.Length())));
+        return true;
+    });
+}
+
+TPlaybackStatus TDesktopControl::Status()
+{
+    if (FForm.MediaPlayer1->DeviceID() == 0)
+        return TPlaybackStatus::Stopped;
+    if (FForm.MediaPlayer1->Mode() == mpPlaying)
+        return TPlaybackStatus::Playing;
+    const bool InsideTheSong = InMilliseconds([](TMediaPlayer& Player) {
+        const int32_t At = Player.Position();
+        return At > 0 && At < Player.Length();
+    });
+    return InsideTheSong ? TPlaybackStatus::Paused : TPlaybackStatus::Stopped;
+}
+
+int64_t TDesktopControl::PositionUs()
+{
+    if (FForm.MediaPlayer1->DeviceID() == 0)
+        return 0;
+    return InMilliseconds([](TMediaPlayer& Player) { return int64_t(Player.Position()) * 1000; });
+}
+
+// The texts the labels were given, in UTF-8 by the display's rule.
+std::optional<TMprisTrack> TDesktopControl::Track()
+{
+    const TMediaPlayer& Player = *FForm.MediaPlayer1;
+    if (Player.DeviceID() == 0)
+        return std::nullopt;
+    const Tmp3Tag& Tag = *FForm.mp3Tag1;
+    return TMprisTrack{.Id = Player.DeviceID(),
+                       .LengthUs = InMilliseconds([](TMediaPlayer& P) { return int64_t(P.Length()) * 1000; }),
+                       .FileName = Player.FileName(),
+                       .Title = Utf8(Tag.Title()),
+                       .Artist = Utf8(Tag.Artist()),
+                       .Album = Utf8(Tag.Album()),
+                       .Genre = Utf8(Tag.Genre()),
+                       .Comment = Utf8(Tag.Comment())};
+}

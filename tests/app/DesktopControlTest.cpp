@@ -1,0 +1,357 @@
+// The desktop's media controls on a private session bus, called through QtDBus as the desktop calls
+// them, on the main window over the real media service (an output that paces like a sound card).
+#include "AudioOutput.h"
+#include "DesktopControl.h"
+#include "ErrorDisplay.h"
+#include "Fixtures.h"
+#include "MainWindowFakes.h"
+#include "Unit1.h"
+
+#include <QCoreApplication>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QElapsedTimer>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+namespace {
+
+const QString Service = QStringLiteral("org.mpris.MediaPlayer2.orrelin");
+const QString Path = QStringLiteral("/org/mpris/MediaPlayer2");
+const QString Root = QStringLiteral("org.mpris.MediaPlayer2");
+const QString Player = QStringLiteral("org.mpris.MediaPlayer2.Player");
+const QString NoDevice = QStringLiteral("No MCI device open");
+
+// Runs the event loop until Done holds or a generous time has passed; says whether it holds.
+bool WaitFor(const std::function<bool()>& Done, int Milliseconds = 10000)
+{
+    QElapsedTimer Clock;
+    Clock.start();
+    while (!Done()) {
+        if (Clock.elapsed() > Milliseconds)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// A dbus-daemon of its own for the suite, gone with it.
+class PrivateBus {
+public:
+    PrivateBus()
+    {
+        FDaemon.start("dbus-daemon", {"--session", "--nofork", "--nopidfile", "--print-address=1"});
+        if (FDaemon.waitForStarted() && FDaemon.waitForReadyRead(10000))
+            FAddress = QString::fromUtf8(FDaemon.readLine()).trimmed();
+    }
+    ~PrivateBus()
+    {
+        FDaemon.terminate();
+        FDaemon.waitForFinished();
+    }
+    QDBusConnection Connect(const QString& Name) const { return QDBusConnection::connectToBus(FAddress, Name); }
+
+private:
+    QProcess FDaemon;
+    QString FAddress;
+};
+
+// What the desktop receives: the properties each PropertiesChanged named, and each Seeked position.
+class Listener : public QObject {
+    Q_OBJECT
+public:
+    std::vector<QVariantMap> Changes;
+    std::vector<qlonglong> Seeks;
+
+    // The last change that names Property, if any.
+    QVariant Last(const QString& Property) const
+    {
+        for (auto It = Changes.rbegin(); It != Changes.rend(); ++It)
+            if (It->contains(Property))
+                return It->value(Property);
+        return {};
+    }
+
+public Q_SLOTS:
+    void PropertiesChanged(const QString& Interface, const QVariantMap& Changed, const QStringList&)
+    {
+        if (Interface == Player)
+            Changes.push_back(Changed);
+    }
+    void Seeked(qlonglong Position) { Seeks.push_back(Position); }
+};
+
+QVariantMap MapOf(const QVariant& Value)
+{
+    return Value.canConvert<QDBusArgument>() ? qdbus_cast<QVariantMap>(Value.value<QDBusArgument>()) : Value.toMap();
+}
+
+class DesktopControl : public testing::Test {
+protected:
+    static void SetUpTestSuite() { Bus = new PrivateBus; }
+    static void TearDownTestSuite() { delete Bus; }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(Server.isConnected() && Client.isConnected()) << "no private bus";
+        ASSERT_TRUE(Control.Register(Server));
+        for (const char* Signal : {"PropertiesChanged", "Seeked"}) {
+            const bool Seeked = std::string(Signal) == "Seeked";
+            ASSERT_TRUE(Client.connect(Service, Path, Seeked ? Player : "org.freedesktop.DBus.Properties", Signal, &Heard,
+                                       Seeked ? SLOT(Seeked(qlonglong)) : SLOT(PropertiesChanged(QString, QVariantMap, QStringList))));
+        }
+    }
+    void TearDown() override
+    {
+        QDBusConnection::disconnectFromBus(Server.name());
+        QDBusConnection::disconnectFromBus(Client.name());
+        SetAudioOutputFactory(PreviousOutput);
+        SetErrorDisplay(PreviousDisplay);
+    }
+
+    // A call as the desktop makes it; the event loop runs meanwhile, so this thread can answer.
+    QDBusMessage Call(const QString& Interface, const QString& Method, const QVariantList& Arguments = {})
+    {
+        QDBusMessage Message = QDBusMessage::createMethodCall(Service, Path, Interface, Method);
+        Message.setArguments(Arguments);
+        return Client.call(Message, QDBus::BlockWithGui);
+    }
+    QVariant Property(const QString& Interface, const QString& Name)
+    {
+        const QDBusMessage Reply = Call("org.freedesktop.DBus.Properties", "Get", {Interface, Name});
+        EXPECT_EQ(Reply.type(), QDBusMessage::ReplyMessage) << Name.toStdString() << ": " << Reply.errorMessage().toStdString();
+        return Reply.arguments().value(0).value<QDBusVariant>().variant();
+    }
+    QVariant Of(const QString& Name) { return Property(Player, Name); }
+    QString Status() { return Of("PlaybackStatus").toString(); }
+    qlonglong Position() { return Of("Position").toLongLong(); }
+    QVariantMap Metadata() { return MapOf(Of("Metadata")); }
+    // Waits for a change, heard after the one the last Says found, that gives Property this Value.
+    bool Says(const QString& Property, const QVariant& Value)
+    {
+        return WaitFor([&] {
+            for (; Said < Heard.Changes.size(); ++Said)
+                if (Heard.Changes[Said].value(Property, QVariant()) == Value) {
+                    ++Said;
+                    return true;
+                }
+            return false;
+        });
+    }
+
+    // Through the window's Open button and its dialog, as the user opens a song.
+    void Open(const std::string& File)
+    {
+        Dialog.Chosen = File;
+        Form->Open->OnClick(Form->Open);
+    }
+    std::string Song(const std::string& Name, double Seconds, const std::optional<TagTexts>& Tag = std::nullopt)
+    {
+        const std::string Audio = Fixtures.Encode(Name + ".raw", {.Seconds = Seconds});
+        return Fixtures.Write(Name, Fixtures.Read(Audio) + (Tag ? TagBlockOf(*Tag) : ""));
+    }
+
+    static PrivateBus* Bus;
+    static inline int Connections = 0;
+    QDBusConnection Server = Bus->Connect(QStringLiteral("server%1").arg(++Connections));
+    QDBusConnection Client = Bus->Connect(QStringLiteral("client%1").arg(Connections));
+    AudioOutputFactory PreviousOutput = SetAudioOutputFactory([] { return MakeNullOutput(true); });
+    std::vector<std::string> Boxes;
+    TErrorDisplay PreviousDisplay =
+        SetErrorDisplay([this](const std::string&, const std::string& Text) { Boxes.push_back(Text); });
+    DialogFake Dialog;
+    FixtureDir Fixtures;
+    TComponent Owner{nullptr};
+    TForm1* Form = new TForm1(&Owner);
+    TDesktopControl Control{*Form};
+    Listener Heard;
+    size_t Said = 0;
+};
+
+PrivateBus* DesktopControl::Bus = nullptr;
+
+TEST_F(DesktopControl, WithNothingOpenTheCommandsAnswerTheDeviceErrorAndNoBoxShows)
+{
+    const QDBusObjectPath NoTrack("/org/mpris/MediaPlayer2/TrackList/NoTrack");
+    const struct {
+        const char* Method;
+        QVariantList Arguments;
+    } Commands[] = {{"Play", {}},
+                    {"Pause", {}},
+                    {"Stop", {}},
+                    {"PlayPause", {}},
+                    {"Seek", {qlonglong(1000000)}},
+                    {"SetPosition", {QVariant::fromValue(NoTrack), qlonglong(1000000)}}};
+    for (const auto& C : Commands) {
+        const QDBusMessage Reply = Call(Player, C.Method, C.Arguments);
+        EXPECT_EQ(Reply.type(), QDBusMessage::ErrorMessage) << C.Method;
+        EXPECT_EQ(Reply.errorName(), "org.freedesktop.DBus.Error.Failed") << C.Method;
+        EXPECT_EQ(Reply.errorMessage(), NoDevice) << C.Method;
+    }
+    EXPECT_TRUE(Boxes.empty());
+    EXPECT_EQ(Status(), "Stopped");
+    EXPECT_EQ(Position(), 0);
+    EXPECT_EQ(Metadata(), (QVariantMap{{"mpris:trackid", QVariant::fromValue(NoTrack)}}));
+    for (const char* Name : {"CanPlay", "CanPause", "CanSeek", "CanGoNext", "CanGoPrevious"})
+        EXPECT_FALSE(Of(Name).toBool()) << Name;
+    EXPECT_TRUE(Of("CanControl").toBool());
+    for (const char* Name : {"Rate", "MinimumRate", "MaximumRate"})
+        EXPECT_EQ(Of(Name).toDouble(), 1.0) << Name;
+}
+
+TEST_F(DesktopControl, TheRootInterfaceNamesThePlayerAndRaisesItsWindow)
+{
+    EXPECT_EQ(Property(Root, "Identity").toString(), "Orrelin");
+    EXPECT_EQ(Property(Root, "DesktopEntry").toString(), "io.github.orrelin.Orrelin");
+    EXPECT_TRUE(Property(Root, "CanRaise").toBool());
+    EXPECT_FALSE(Property(Root, "CanQuit").toBool());
+    EXPECT_FALSE(Property(Root, "HasTrackList").toBool());
+    EXPECT_EQ(Property(Root, "SupportedUriSchemes").toStringList(), QStringList{});
+    EXPECT_EQ(Property(Root, "SupportedMimeTypes").toStringList(), QStringList{});
+    EXPECT_FALSE(Form->isVisible());
+    EXPECT_EQ(Call(Root, "Raise").type(), QDBusMessage::ReplyMessage);
+    EXPECT_TRUE(Form->isVisible());
+
+    const QDBusMessage Refused = Call(Player, "OpenUri", {QStringLiteral("file:///tmp/a.mp3")});
+    EXPECT_EQ(Refused.type(), QDBusMessage::ErrorMessage);
+    EXPECT_EQ(Refused.errorName(), "org.freedesktop.DBus.Error.NotSupported");
+}
+
+TEST_F(DesktopControl, WithoutABusNothingIsServed)
+{
+    TDesktopControl Unserved(*Form);
+    EXPECT_FALSE(Unserved.Register(QDBusConnection::connectToBus("unix:path=/nonexistent/bus", "none")));
+}
+
+TEST_F(DesktopControl, MetadataOfTheOpenSongAsTheLabelsShowIt)
+{
+    const std::string File = Song("tagged song.mp3", 2, TagTexts{"Caf\xE9 au lait", "Band", "Record", "2001", "Fine \xFC", 17});
+    Open(File);
+    ASSERT_TRUE(Says("CanPlay", true));
+    for (const char* Name : {"CanPause", "CanSeek"})
+        EXPECT_EQ(Heard.Last(Name), true) << Name;
+    const QVariantMap Data = Metadata();
+    EXPECT_EQ(MapOf(Heard.Last("Metadata")), Data) << "the signal carries what the property says";
+    EXPECT_EQ(Data.value("xesam:title").toString(), QString::fromUtf8("Caf\u00e9 au lait"));
+    EXPECT_EQ(Data.value("xesam:artist").toStringList(), QStringList{"Band"});
+    EXPECT_EQ(Data.value("xesam:album").toString(), "Record");
+    EXPECT_EQ(Data.value("xesam:genre").toStringList(), QStringList{"Rock"});
+    EXPECT_EQ(Data.value("xesam:comment").toStringList(), QStringList{QString::fromUtf8("Fine \u00fc")});
+    EXPECT_EQ(Data.value("xesam:url").toString(),
+              "file://" + QString::fromLatin1(QByteArray::fromStdString(File).toPercentEncoding("/")));
+    EXPECT_TRUE(Data.value("xesam:url").toString().endsWith("/tagged%20song.mp3"));
+    const qlonglong Length = Data.value("mpris:length").toLongLong();
+    EXPECT_EQ(Length, qlonglong(Form->MediaPlayer1->Length()) * 1000);
+    EXPECT_NEAR(Length, 2000000, 100000);
+    const QString Track = Data.value("mpris:trackid").value<QDBusObjectPath>().path();
+    EXPECT_TRUE(Track.startsWith("/org/orrelin/track/")) << Track.toStdString();
+
+    // The same file opened again is another song to the desktop; a dropped song without a tag has no texts.
+    Open(File);
+    EXPECT_NE(Metadata().value("mpris:trackid").value<QDBusObjectPath>().path(), Track);
+    ASSERT_TRUE(DropOn(Form, {LocalUrl(Song("plain.mp3", 1))}));
+    ASSERT_TRUE(WaitFor([&] { return MapOf(Heard.Last("Metadata")).value("xesam:title") == ""; }));
+    EXPECT_EQ(Metadata().value("xesam:artist").toStringList(), QStringList{});
+    EXPECT_EQ(Metadata().value("xesam:genre").toStringList(), QStringList{});
+}
+
+TEST_F(DesktopControl, StatusFollowsPlayPauseStopAndTheSongsEnd)
+{
+    Open(Song("song.mp3", 2.5));
+    EXPECT_EQ(Status(), "Stopped") << "at the start";
+
+    EXPECT_EQ(Call(Player, "Play").type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(Status(), "Playing");
+    EXPECT_TRUE(Says("PlaybackStatus", "Playing"));
+    ASSERT_TRUE(WaitFor([&] { return Position() > 300000; })) << "the position moves while playing";
+
+    EXPECT_EQ(Call(Player, "Pause").type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(Status(), "Paused");
+    EXPECT_TRUE(Says("PlaybackStatus", "Paused"));
+    const qlonglong Held = Position();
+    WaitFor([] { return false; }, 300);
+    EXPECT_EQ(Position(), Held) << "the position holds while paused";
+
+    Call(Player, "PlayPause");
+    EXPECT_TRUE(Says("PlaybackStatus", "Playing"));
+    EXPECT_GE(Position(), Held) << "play goes on from where it paused";
+    Call(Player, "PlayPause");
+    EXPECT_TRUE(Says("PlaybackStatus", "Paused"));
+    Call(Player, "Stop");
+    EXPECT_EQ(Status(), "Paused") << "Stop keeps the position inside the song";
+
+    // The window's buttons reach the desktop too; the song's end is heard without a call.
+    Form->Play->OnClick(Form->Play);
+    EXPECT_TRUE(Says("PlaybackStatus", "Playing"));
+    EXPECT_TRUE(Says("PlaybackStatus", "Stopped")) << "the song's end";
+    EXPECT_EQ(Status(), "Stopped");
+    EXPECT_EQ(Position(), Metadata().value("mpris:length").toLongLong());
+
+    // Play at the end starts the song again, as the Play button does.
+    Call(Player, "Play");
+    EXPECT_EQ(Status(), "Playing");
+    EXPECT_LT(Position(), 1000000);
+    ASSERT_TRUE(WaitFor([&] { return Position() > 200000; }));
+    Form->Stop->OnClick(Form->Stop);
+    EXPECT_TRUE(Says("PlaybackStatus", "Paused"));
+    EXPECT_TRUE(Boxes.empty());
+}
+
+TEST_F(DesktopControl, SeekAndSetPositionMoveWithinTheSong)
+{
+    Open(Song("seek.mp3", 3));
+    const QDBusObjectPath Track = Metadata().value("mpris:trackid").value<QDBusObjectPath>();
+    const qlonglong Length = Metadata().value("mpris:length").toLongLong();
+    const uint32_t Format = Form->MediaPlayer1->TimeFormat();
+
+    const struct {
+        const char* Method;
+        qlonglong Microseconds;
+        qlonglong Expected;
+    } Cases[] = {
+        {"SetPosition", 1500000, 1500000},
+        {"Seek", 500000, 2000000},
+        {"Seek", -250000, 1750000},
+        {"Seek", -60000000, 0},
+        {"SetPosition", 1234567, 1234000}, // the device counts milliseconds
+        {"Seek", std::numeric_limits<qlonglong>::max(), Length},
+        {"SetPosition", -5, 0},
+        {"SetPosition", 3600000000, Length},
+    };
+    for (const auto& C : Cases) {
+        const size_t Seeks = Heard.Seeks.size();
+        const QVariantList Arguments = std::string(C.Method) == "Seek"
+                                           ? QVariantList{C.Microseconds}
+                                           : QVariantList{QVariant::fromValue(Track), C.Microseconds};
+        EXPECT_EQ(Call(Player, C.Method, Arguments).type(), QDBusMessage::ReplyMessage) << C.Method;
+        EXPECT_EQ(Position(), C.Expected) << C.Method << " " << C.Microseconds;
+        ASSERT_TRUE(WaitFor([&] { return Heard.Seeks.size() > Seeks; })) << C.Method << " " << C.Microseconds;
+        EXPECT_EQ(Heard.Seeks.back(), C.Expected);
+    }
+    EXPECT_EQ(Form->MediaPlayer1->TimeFormat(), Format) << "the window's unit is back";
+
+    Call(Player, "SetPosition", {QVariant::fromValue(QDBusObjectPath("/org/orrelin/track/0")), qlonglong(1000000)});
+    EXPECT_EQ(Position(), Length) << "a position for another song is ignored";
+
+    Call(Player, "SetPosition", {QVariant::fromValue(Track), qlonglong(1000000)});
+    EXPECT_EQ(Status(), "Paused") << "moved inside the song";
+    EXPECT_TRUE(WaitFor([&] { return Heard.Last("PlaybackStatus") == "Paused"; }));
+
+    // A seek of the window's track bar is a jump the desktop hears of.
+    const size_t Seeks = Heard.Seeks.size();
+    Form->TrackBar1->SetPosition(500);
+    Form->TrackBar1->OnChange(Form->TrackBar1);
+    ASSERT_TRUE(WaitFor([&] { return Heard.Seeks.size() > Seeks; }));
+    EXPECT_EQ(Heard.Seeks.back(), Position());
+}
+
+} // namespace
+
+#include "DesktopControlTest.moc"
