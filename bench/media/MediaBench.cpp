@@ -40,6 +40,9 @@ MCIDEVICEID OpenDevice(const std::string& File)
         std::fprintf(stderr, "cannot open %s\n", File.c_str());
         std::exit(1);
     }
+    MCI_SET_PARMS Milliseconds{};
+    Milliseconds.dwTimeFormat = MCI_FORMAT_MILLISECONDS;
+    mciSendCommand(Open.wDeviceID, MCI_SET, MCI_WAIT | MCI_SET_TIME_FORMAT, &Milliseconds);
     return Open.wDeviceID;
 }
 

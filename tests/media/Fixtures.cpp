@@ -34,6 +34,14 @@ std::string FixtureDir::Encode(const std::string& Name, const Tone& T)
     return Out;
 }
 
+std::string FixtureDir::Sox(const std::string& Name, const std::string& Effects)
+{
+    const std::string Out = FPath + "/" + Name, Command = "sox -q -n -r 44100 -c 2 -b 16 '" + Out + "' " + Effects;
+    if (std::system(Command.c_str()) != 0)
+        throw std::runtime_error("cannot make " + Name + ": " + Command);
+    return Out;
+}
+
 std::string FixtureDir::Write(const std::string& Name, const std::string& Bytes)
 {
     const std::string Out = FPath + "/" + Name;

@@ -22,6 +22,8 @@ public:
     const std::string& Path() const { return FPath; }
     // Encodes the tone to Name in this folder; the full path.
     std::string Encode(const std::string& Name, const Tone& T);
+    // Makes Name with sox from nothing through Effects (e.g. "synth 3 whitenoise"); the full path.
+    std::string Sox(const std::string& Name, const std::string& Effects);
     // Writes Bytes to Name; the full path.
     std::string Write(const std::string& Name, const std::string& Bytes);
     // The first Fraction of the file From, as Name.
