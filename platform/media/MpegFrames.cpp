@@ -7,7 +7,7 @@
 namespace {
 
 // Enough of the data to tell audio from anything else.
-constexpr off_t ProbeBytes = 1 << 20;
+constexpr off_t ProbeBytes = 1 << 18;
 // Less than this share covered by frames is a sliver: the frames found are accidents.
 constexpr off_t CoveredShareDivisor = 8;
 // A chain this long is no accident of random bytes.
@@ -86,10 +86,10 @@ bool HoldsMpegAudio(int File, off_t FileSize)
         return false;
     const off_t End = std::min(FileSize, Start + ProbeBytes);
     FrameFilter Frames(File, End);
-    std::vector<unsigned char> Data(static_cast<size_t>(std::max<off_t>(End - Start, 0)));
+    std::vector<unsigned char> Data(WindowBytes);
     Frames.Seek(Start, SEEK_SET);
-    if (Frames.Read(Data.data(), Data.size()) != static_cast<ssize_t>(Data.size()))
-        return false;
+    while (Frames.Read(Data.data(), Data.size()) > 0)
+        ;
     return Frames.FirstChain() < End && Frames.ChainedBytes() * CoveredShareDivisor >= End - Frames.FirstChain();
 }
 
@@ -99,18 +99,25 @@ FrameFilter::FrameFilter(int File, off_t FileSize)
 {
 }
 
+// The window holds the file's bytes At..At+Bytes, read there afresh when it didn't; false when the
+// file ends before.
+bool FrameFilter::Cover(off_t At, size_t Bytes)
+{
+    const off_t End = At + static_cast<off_t>(Bytes);
+    if (At >= FWindowAt && End <= FWindowAt + static_cast<off_t>(FWindow.size()))
+        return true;
+    FWindowAt = At;
+    FWindow.resize(WindowBytes);
+    const ssize_t Got = End <= FSize ? pread(FFile, FWindow.data(), WindowBytes, At) : 0;
+    FWindow.resize(static_cast<size_t>(std::clamp<off_t>(std::min<off_t>(Got, FSize - At), 0, WindowBytes)));
+    return FWindow.size() >= Bytes;
+}
+
 FrameFilter::Header FrameFilter::HeaderAt(off_t At)
 {
-    if (At < FWindowAt || At + 4 > FWindowAt + static_cast<off_t>(FWindow.size())) {
-        FWindow.resize(WindowBytes);
-        const ssize_t Got = At + 4 <= FSize ? pread(FFile, FWindow.data(), WindowBytes, At) : 0;
-        FWindowAt = At;
-        FWindow.resize(static_cast<size_t>(std::clamp<off_t>(std::min<off_t>(Got, FSize - At), 0, WindowBytes)));
-        if (FWindow.size() < 4)
-            return {};
-    }
     Header Found;
-    ParseHeader(&FWindow[static_cast<size_t>(At - FWindowAt)], Found.Length, Found.Kind, Found.Rate, Found.Samples);
+    if (Cover(At, 4))
+        ParseHeader(&FWindow[static_cast<size_t>(At - FWindowAt)], Found.Length, Found.Kind, Found.Rate, Found.Samples);
     return Found;
 }
 
@@ -192,7 +199,12 @@ ssize_t FrameFilter::Read(void* Buffer, size_t Bytes)
     if (FCancelled)
         return 0;
     const size_t Wanted = static_cast<size_t>(std::clamp<off_t>(FSize - FOffset, 0, static_cast<off_t>(Bytes)));
-    const ssize_t Got = pread(FFile, Buffer, Wanted, FOffset);
+    // mpg123 reads a frame or less at a time: the window saves a system call for each.
+    ssize_t Got = Wanted;
+    if (Wanted <= WindowBytes && Cover(FOffset, Wanted))
+        std::memcpy(Buffer, &FWindow[static_cast<size_t>(FOffset - FWindowAt)], Wanted);
+    else
+        Got = pread(FFile, Buffer, Wanted, FOffset);
     if (Got <= 0)
         return Got;
     Walk(static_cast<unsigned char*>(Buffer), FOffset, FOffset + Got);

@@ -44,6 +44,7 @@ private:
         uint32_t Kind = 0;
         uint32_t Rate = 0, Samples = 0;
     };
+    bool Cover(off_t At, size_t Bytes);
     Header HeaderAt(off_t At);
     bool ChainStartsAt(off_t At);
     off_t NextChain(off_t From);

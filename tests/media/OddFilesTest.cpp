@@ -186,7 +186,7 @@ TEST_F(OddFilesTest, WhatIsNotMpegAudioIsRefusedAndMpegInAWaveFilePlays)
     const std::string ToneWave = Files->Sox("tone.wav", "synth 3 sine 440 vol 0.5");
     const std::string RawNoise = Files->Read(Noise).substr(44);
     std::string Sliver = RawNoise;
-    Sliver.replace(Sliver.size() / 2, 8000, Tone.substr(Tone.size() / 2, 8000));
+    Sliver.replace(Sliver.size() / 8, 8000, Tone.substr(Tone.size() / 2, 8000));
     const std::string Refused[] = {
         Files->Write("noise.mp3", Files->Read(Noise)),
         Files->Write("tonewave.mp3", Files->Read(ToneWave)),
