@@ -60,3 +60,12 @@ std::string FixtureDir::Truncate(const std::string& From, const std::string& Nam
     const std::string Bytes = Read(From);
     return Write(Name, Bytes.substr(0, static_cast<size_t>(Bytes.size() * Fraction)));
 }
+
+std::string FixtureDir::Repeat(const std::string& From, const std::string& Name, int Times)
+{
+    const std::string Bytes = Read(From);
+    std::string Out;
+    for (int I = 0; I < Times; ++I)
+        Out += Bytes;
+    return Write(Name, Out);
+}
