@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr long SeekPreframes = 16;
+
 ssize_t ReadFrames(void* Frames, void* Buffer, size_t Bytes)
 {
     return static_cast<FrameFilter*>(Frames)->Read(Buffer, Bytes);
@@ -35,6 +37,9 @@ mpg123_handle* NewMpegHandle()
         return nullptr;
     mpg123_param(Handle, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS, 0.);
     mpg123_param(Handle, MPG123_RESYNC_LIMIT, -1, 0.);
+    // A seek decodes this many frames before its target first, enough for the bit reservoir of
+    // small frames: with fewer, the first tenth of a second after a seek comes out silent.
+    mpg123_param(Handle, MPG123_PREFRAMES, SeekPreframes, 0.);
     return Handle;
 }
 
