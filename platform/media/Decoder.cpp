@@ -1,5 +1,7 @@
 #include "Decoder.h"
 
+#include "BackgroundScan.h"
+#include "MpegFrames.h"
 #include "MpegHandle.h"
 
 #include <mpg123.h>
@@ -57,6 +59,8 @@ bool HeaderGivesLength(int File, off_t FileSize)
 }
 
 } // namespace
+
+Decoder::Decoder() = default;
 
 Decoder::~Decoder()
 {

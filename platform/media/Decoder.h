@@ -3,21 +3,22 @@
 // One MPEG audio file decoded by libmpg123 to 16-bit PCM at the rate and channel count it starts
 // with. Positions count PCM frames (one sample per channel).
 
-#include "BackgroundScan.h"
 #include "Mci.h"
-#include "MpegFrames.h"
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <sys/types.h>
 
+class BackgroundScan;
+class FrameFilter;
 struct mpg123_handle_struct;
 
 class Decoder {
 public:
-    Decoder() = default;
+    Decoder();
     Decoder(const Decoder&) = delete;
     Decoder& operator=(const Decoder&) = delete;
     ~Decoder();
