@@ -196,9 +196,9 @@ int64_t FrameFilter::SamplesAt(long Rate) const
 
 ssize_t FrameFilter::Read(void* Buffer, size_t Bytes)
 {
-    if (FCancelled)
-        return 0;
     const size_t Wanted = static_cast<size_t>(std::clamp<off_t>(FSize - FOffset, 0, static_cast<off_t>(Bytes)));
+    if (FCancelled || Wanted == 0)
+        return 0;
     // mpg123 reads a frame or less at a time: the window saves a system call for each.
     ssize_t Got = Wanted;
     if (Wanted <= WindowBytes && Cover(FOffset, Wanted))
