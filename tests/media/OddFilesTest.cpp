@@ -5,10 +5,10 @@
 #include "Commands.h"
 #include "Fixtures.h"
 #include "Mci.h"
+#include "Playing.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <future>
@@ -19,39 +19,6 @@
 namespace {
 
 using namespace media_test;
-
-// What reached the output: frames, and the loudest sample.
-struct Heard {
-    int64_t Frames = 0;
-    int Peak = 0;
-    long Rate = 0;
-};
-
-class CountingOutput final : public AudioOutput {
-public:
-    explicit CountingOutput(Heard& Into) : FInto(Into) {}
-    bool Start(long Rate, int Channels) override
-    {
-        FInto.Rate = Rate;
-        FFrameBytes = static_cast<size_t>(Channels) * 2;
-        return true;
-    }
-    bool Write(const unsigned char* Data, size_t Bytes) override
-    {
-        for (size_t I = 0; I + 1 < Bytes; I += 2)
-            FInto.Peak = std::max(FInto.Peak, std::abs(int(int16_t(Data[I] | Data[I + 1] << 8))));
-        FInto.Frames += static_cast<int64_t>(Bytes / FFrameBytes);
-        return true;
-    }
-    void Interrupt() override {}
-    int64_t Delay(Clock::time_point) override { return 0; }
-    void Drop() override {}
-    void Close() override {}
-
-private:
-    Heard& FInto;
-    size_t FFrameBytes = 4;
-};
 
 // Half of full scale: the tones are made at that volume, and a burst of noise goes far beyond it.
 constexpr int TonePeakLimit = 16384 * 6 / 5;
@@ -88,7 +55,6 @@ protected:
         Close(Id);
         return LengthMs;
     }
-    int64_t HeardMs() const { return Played.Frames * 1000 / Played.Rate; }
 
     // The tone with Bytes put in at its middle, or laid over it there.
     static std::string Damaged(const std::string& Name, const std::string& Bytes, bool Over)
@@ -139,8 +105,8 @@ TEST_F(OddFilesTest, DamageOfAnyLengthIsSkippedAndTheRestPlaysWithoutNoise)
         Played = {};
         const uint32_t LengthMs = PlayThrough(Damaged(C.Name, C.Bytes, C.Over));
         // A frame or two on each side of the damage may be lost with it.
-        EXPECT_NEAR(HeardMs(), C.HeardMs, 60) << C.Name;
-        EXPECT_NEAR(LengthMs, HeardMs(), 30) << C.Name << ": the length counts what can be decoded";
+        EXPECT_NEAR(Played.Ms(), C.HeardMs, 60) << C.Name;
+        EXPECT_NEAR(LengthMs, Played.Ms(), 30) << C.Name << ": the length counts what can be decoded";
         EXPECT_LE(Played.Peak, TonePeakLimit) << C.Name;
     }
 }
@@ -159,8 +125,8 @@ TEST_F(OddFilesTest, SongsJoinedAtOtherRatesOrChannelCountsPlayThroughInTheFirst
         const uint32_t LengthMs = PlayThrough(Files->Write(C.Name, Tone + C.Second));
         EXPECT_EQ(Played.Rate, 44100) << C.Name;
         // The join keeps the encoders' delay and padding of both parts.
-        EXPECT_NEAR(HeardMs(), C.HeardMs, 80) << C.Name;
-        EXPECT_NEAR(LengthMs, HeardMs(), 80) << C.Name;
+        EXPECT_NEAR(Played.Ms(), C.HeardMs, 80) << C.Name;
+        EXPECT_NEAR(LengthMs, Played.Ms(), 80) << C.Name;
         EXPECT_LE(Played.Peak, TonePeakLimit) << C.Name;
     }
 }
@@ -206,7 +172,7 @@ TEST_F(OddFilesTest, WhatIsNotMpegAudioIsRefusedAndMpegInAWaveFilePlays)
     EXPECT_NEAR(PlayThrough(Files->Write("junkfirst.mp3", RawNoise.substr(0, 40960) + Tone)), 5000, 30);
     Played = {};
     EXPECT_NEAR(PlayThrough(Files->Write("wave55.mp3", MpegInWave(Tone))), 5000, 30);
-    EXPECT_NEAR(HeardMs(), 5000, 30);
+    EXPECT_NEAR(Played.Ms(), 5000, 30);
     EXPECT_LE(Played.Peak, TonePeakLimit);
 }
 
