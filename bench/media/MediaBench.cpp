@@ -1,7 +1,9 @@
 // Figures for the media service on two generated 10-minute files, one with an Info header and one
 // without, each against bare libmpg123 measured in the same run:
 //   open latency (the exact length learnt), seek latency over 100 random positions (the seek and the
-//   first decoded block), one position query, and stop latency while playing into a paced null output.
+//   first decoded block), the first far seek after an open on the Info header's word (at once, and
+//   250 ms later, as soon as a hand could drag the thumb), one position query, and stop latency while
+//   playing into a paced null output.
 #include "AudioOutput.h"
 #include "Mci.h"
 
@@ -40,6 +42,9 @@ MCIDEVICEID OpenDevice(const std::string& File)
         std::fprintf(stderr, "cannot open %s\n", File.c_str());
         std::exit(1);
     }
+    MCI_SET_PARMS Milliseconds{};
+    Milliseconds.dwTimeFormat = MCI_FORMAT_MILLISECONDS;
+    mciSendCommand(Open.wDeviceID, MCI_SET, MCI_WAIT | MCI_SET_TIME_FORMAT, &Milliseconds);
     return Open.wDeviceID;
 }
 
@@ -133,6 +138,37 @@ Figures BareSeeks(const std::string& File, bool Scan)
     return Summary(Took);
 }
 
+// The first seek far into a song just opened: Wait after the open, then to 95 % of it. Ten opens.
+Figures DeviceFirstFarSeeks(const std::string& File, std::chrono::milliseconds Wait)
+{
+    std::vector<double> Took;
+    for (int I = 0; I < 10; ++I) {
+        const MCIDEVICEID Id = OpenDevice(File);
+        std::this_thread::sleep_for(Wait);
+        MCI_SEEK_PARMS Seek{};
+        Seek.dwTo = Query(Id, MCI_STATUS_LENGTH) / 20 * 19;
+        const auto Start = Clock::now();
+        mciSendCommand(Id, MCI_SEEK, MCI_WAIT | MCI_TO, &Seek);
+        Took.push_back(Ms(Clock::now() - Start));
+        CloseDevice(Id);
+    }
+    return Summary(Took);
+}
+
+Figures BareFirstFarSeeks(const std::string& File)
+{
+    std::vector<double> Took;
+    for (int I = 0; I < 10; ++I) {
+        long Rate;
+        mpg123_handle* Handle = BareOpen(File, false, Rate);
+        const auto Start = Clock::now();
+        mpg123_seek(Handle, mpg123_length(Handle) / 20 * 19, SEEK_SET);
+        Took.push_back(Ms(Clock::now() - Start));
+        mpg123_delete(Handle);
+    }
+    return Summary(Took);
+}
+
 double PositionQueryNs(const std::string& File, bool Playing)
 {
     const MCIDEVICEID Id = OpenDevice(File);
@@ -190,6 +226,14 @@ int main(int argc, char** argv)
                 InfoSeek.Median, InfoSeek.Max, BareInfoSeek.Median, BareInfoSeek.Max);
     std::printf("seek, scanned:          median %.3f ms, max %.2f ms   (bare seek + first block after scan: median %.3f, max %.2f)\n",
                 ScanSeek.Median, ScanSeek.Max, BareScanSeek.Median, BareScanSeek.Max);
+
+    using std::chrono_literals::operator""ms;
+    const Figures FirstAtOnce = DeviceFirstFarSeeks(WithInfo, 0ms), FirstLater = DeviceFirstFarSeeks(WithInfo, 250ms);
+    const Figures BareFirst = BareFirstFarSeeks(WithInfo);
+    std::printf("first far seek (95 %%), Info header: at once after open median %.2f ms, max %.2f ms; 250 ms after open "
+                "median %.3f ms, max %.3f ms   (bare mpg123, no scan: median %.2f, max %.2f; ratio of maxima %.3f)\n",
+                FirstAtOnce.Median, FirstAtOnce.Max, FirstLater.Median, FirstLater.Max, BareFirst.Median, BareFirst.Max,
+                FirstLater.Max / BareFirst.Max);
 
     std::printf("position query:         %.1f ns stopped, %.1f ns playing\n", PositionQueryNs(WithInfo, false),
                 PositionQueryNs(WithInfo, true));

@@ -1,21 +1,18 @@
 #include "Decoder.h"
 
+#include "BackgroundScan.h"
+#include "MpegFrames.h"
+#include "MpegHandle.h"
+
 #include <mpg123.h>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-void InitLibrary()
-{
-    static std::once_flag Once;
-    std::call_once(Once, [] { mpg123_init(); });
-}
 
 MCIERROR OpenFailure(int Error)
 {
@@ -35,18 +32,12 @@ uint32_t BigEndian32(const unsigned char* P)
     return uint32_t(P[0]) << 24 | uint32_t(P[1]) << 16 | uint32_t(P[2]) << 8 | P[3];
 }
 
-// Where the audio starts: after an ID3v2 tag, whose size is stored in 7-bit bytes.
-off_t AudioStart(int File)
-{
-    unsigned char Header[10];
-    if (pread(File, Header, sizeof Header, 0) != sizeof Header || std::memcmp(Header, "ID3", 3) != 0)
-        return 0;
-    const off_t Size = (Header[6] & 0x7f) << 21 | (Header[7] & 0x7f) << 14 | (Header[8] & 0x7f) << 7 | (Header[9] & 0x7f);
-    return 10 + Size + ((Header[5] & 0x10) ? 10 : 0);
-}
+// Room for the tags that may follow the audio (ID3v1, APE, Lyrics3) beyond the bytes a header counts.
+constexpr off_t TrailingTagRoom = 16384;
 
-// An Info/Xing header that counts the stream's frames gives the exact length, unless the file no
-// longer holds all the bytes it counts: a cut-off file keeps the header of the whole song.
+// An Info/Xing header that counts the stream's frames gives the exact length, unless the file holds
+// other bytes than it counts: a cut-off file keeps the header of the whole song, and in songs joined
+// end to end or grown by damage the header counts only a part.
 bool HeaderGivesLength(int File, off_t FileSize)
 {
     const off_t Start = AudioStart(File);
@@ -61,16 +52,19 @@ bool HeaderGivesLength(int File, off_t FileSize)
             return false;
         if ((Flags & 2) == 0)
             return true;
-        const uint32_t Bytes = BigEndian32(Frame + At + 12);
-        return FileSize - Start >= static_cast<off_t>(Bytes);
+        const off_t Counted = BigEndian32(Frame + At + 12), Held = FileSize - Start;
+        return Held >= Counted && Held - Counted <= TrailingTagRoom;
     }
     return false;
 }
 
 } // namespace
 
+Decoder::Decoder() = default;
+
 Decoder::~Decoder()
 {
+    FScan.reset();
     if (FHandle) {
         mpg123_close(FHandle);
         mpg123_delete(FHandle);
@@ -81,26 +75,29 @@ Decoder::~Decoder()
 
 MCIERROR Decoder::Open(const std::string& FileName)
 {
-    FFile = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so a FIFO or device is refused at once instead of waiting for a writer.
+    FFile = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (FFile < 0)
         return OpenFailure(errno);
     struct stat Info {};
     if (fstat(FFile, &Info) != 0 || !S_ISREG(Info.st_mode))
         return MCIERR_INVALID_FILE;
+    // Refused before mpg123 sees it: mpg123 takes stray frame headers in noise for a short song.
+    if (!HoldsMpegAudio(FFile, Info.st_size))
+        return MCIERR_NOT_MPEG_AUDIO;
+    FFrames = std::make_unique<FrameFilter>(FFile, Info.st_size);
     if (const MCIERROR Error = OpenDecoder())
         return Error;
-    return LearnLength(HeaderGivesLength(FFile, Info.st_size));
+    return LearnLength(HeaderGivesLength(FFile, Info.st_size), Info.st_size);
 }
 
-// Decodes every rate mpg123 knows to 16-bit samples, keeping the stream's own rate and channels.
+// Decodes to 16-bit samples in the format the stream starts with, and keeps that one format to the
+// end. The filter it reads through has made junk between frames zeros, which it skips.
 MCIERROR Decoder::OpenDecoder()
 {
-    InitLibrary();
-    int Error = MPG123_OK;
-    FHandle = mpg123_new(nullptr, &Error);
+    FHandle = NewMpegHandle();
     if (!FHandle)
         return MCIERR_OUT_OF_MEMORY;
-    mpg123_param(FHandle, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS, 0.);
     mpg123_format_none(FHandle);
     const long* Rates = nullptr;
     size_t RateCount = 0;
@@ -108,42 +105,55 @@ MCIERROR Decoder::OpenDecoder()
     for (size_t I = 0; I < RateCount; ++I)
         mpg123_format(FHandle, Rates[I], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
     int Encoding = 0;
-    if (mpg123_open_fd(FHandle, FFile) != MPG123_OK ||
+    if (!OpenThrough(FHandle, *FFrames) ||
         mpg123_getformat(FHandle, &FRate, &FChannels, &Encoding) != MPG123_OK || FRate <= 0 || FChannels < 1)
         return MCIERR_INVALID_FILE;
+    KeepFormat(FHandle, FRate, FChannels);
     return 0;
 }
 
 // An Info/Xing header with the frame count (and the encoder's delay and padding, which mpg123 takes
-// from it) gives the exact length at once; otherwise the whole file is scanned.
-MCIERROR Decoder::LearnLength(bool HeaderTrusted)
+// from it) gives the length at once, and a scan in the background follows; otherwise the whole file
+// is scanned now.
+MCIERROR Decoder::LearnLength(bool HeaderTrusted, off_t FileSize)
 {
     long Accurate = 0;
     double Unused = 0;
     mpg123_getstate(FHandle, MPG123_ACCURATE, &Accurate, &Unused);
-    if (!(Accurate && HeaderTrusted) && mpg123_scan(FHandle) != MPG123_OK)
-        return MCIERR_INVALID_FILE;
-    const off_t Length = mpg123_length(FHandle);
+    const int64_t Length = Accurate && HeaderTrusted ? mpg123_length(FHandle) : ScanLength(FHandle, *FFrames, FRate);
     if (Length <= 0)
         return MCIERR_INVALID_FILE;
     FLength = Length;
+    if (Accurate && HeaderTrusted)
+        FScan = std::make_unique<BackgroundScan>(FFile, FileSize, FRate, FLength);
     return 0;
+}
+
+// On the thread that uses the decoder, between reads.
+void Decoder::TakeScannedIndex()
+{
+    if (FScan && FScan->HandTo(FHandle))
+        FScan.reset();
 }
 
 bool Decoder::Seek(int64_t Frame)
 {
+    TakeScannedIndex();
     FEnded = false;
     return mpg123_seek(FHandle, static_cast<off_t>(Frame), SEEK_SET) >= 0;
 }
 
 size_t Decoder::Read(unsigned char* Buffer, size_t Bytes)
 {
+    TakeScannedIndex();
     size_t Total = 0;
     while (!FEnded && Total < Bytes) {
         size_t Done = 0;
         const int Result = mpg123_read(FHandle, Buffer + Total, Bytes - Total, &Done);
         Total += Done;
-        // A damaged stretch that mpg123 cannot get past ends the song, as does a change of format.
+        // A new part of the stream comes in the format already chosen; only the stream's end ends it.
+        if (Result == MPG123_NEW_FORMAT)
+            continue;
         if (Result != MPG123_OK || Done == 0)
             FEnded = true;
     }

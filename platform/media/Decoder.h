@@ -1,19 +1,24 @@
 #pragma once
 
-// One MPEG audio file decoded by libmpg123 to 16-bit PCM at its own rate and channel count.
-// Positions count PCM frames (one sample per channel).
+// One MPEG audio file decoded by libmpg123 to 16-bit PCM at the rate and channel count it starts
+// with. Positions count PCM frames (one sample per channel).
 
 #include "Mci.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <sys/types.h>
 
+class BackgroundScan;
+class FrameFilter;
 struct mpg123_handle_struct;
 
 class Decoder {
 public:
-    Decoder() = default;
+    Decoder();
     Decoder(const Decoder&) = delete;
     Decoder& operator=(const Decoder&) = delete;
     ~Decoder();
@@ -24,6 +29,8 @@ public:
     long Rate() const { return FRate; }
     int Channels() const { return FChannels; }
     size_t FrameBytes() const { return static_cast<size_t>(FChannels) * 2; }
+    // Read from any thread. A song opened on its Info header's word may learn a truer length from
+    // the scan that follows the open.
     int64_t Length() const { return FLength; }
     // At the end of the stream the frames actually decoded are the length, should the header have said otherwise.
     void SetLength(int64_t Frames) { FLength = Frames; }
@@ -35,12 +42,15 @@ public:
 
 private:
     MCIERROR OpenDecoder();
-    MCIERROR LearnLength(bool HeaderTrusted);
+    MCIERROR LearnLength(bool HeaderTrusted, off_t FileSize);
+    void TakeScannedIndex();
 
     mpg123_handle_struct* FHandle = nullptr;
     int FFile = -1;
+    std::unique_ptr<FrameFilter> FFrames; // what mpg123 reads the file through
+    std::unique_ptr<BackgroundScan> FScan;
     long FRate = 0;
     int FChannels = 0;
-    int64_t FLength = 0;
+    std::atomic<int64_t> FLength = 0;
     bool FEnded = false;
 };

@@ -22,11 +22,12 @@ constexpr ErrorEntry ErrorTexts[] = {
     {MCIERR_FLAGS_NOT_COMPATIBLE, "The command's options cannot be used together."},
     {MCIERR_BAD_CONSTANT, "The command asks for a value this device does not have."},
     {MCIERR_BAD_TIME_FORMAT, "This device does not count positions in that time format."},
-    {MCIERR_INVALID_FILE, "The file cannot be played: it is not MPEG audio, or it is damaged."},
+    {MCIERR_INVALID_FILE, "The file cannot be played: it is damaged, or it is not a file."},
     {MCIERR_NULL_PARAMETER_BLOCK, "The command came without its parameters."},
     {MCIERR_FILENAME_REQUIRED, "Name the file to open."},
     {MCIERR_NO_AUDIO_OUTPUT, "No sound output is available. Check that the sound server or sound card is working."},
     {MCIERR_FILE_READ, "The file cannot be read. Check that you may read it."},
+    {MCIERR_NOT_MPEG_AUDIO, "The file cannot be played: it is not MPEG audio."},
 };
 
 } // namespace

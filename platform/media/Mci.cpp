@@ -23,10 +23,36 @@ bool HasMpegExtension(const std::string& Name)
     return std::find(std::begin(Extensions), std::end(Extensions), Extension) != std::end(Extensions);
 }
 
-// An open device and the time format its positions are given in.
+// An open device and the time format its positions are given in. A format is a scale: Units of it
+// stand for Frames of the song. Song fractions count hundred-thousandths of the length, so any song
+// spans the track bar's fixed range; milliseconds count at the song's rate.
 struct OpenMedia {
     std::unique_ptr<MpegDevice> Device;
     uint32_t TimeFormat = MCI_FORMAT_MILLISECONDS;
+
+    struct Scale {
+        int64_t Units, Frames;
+    };
+    Scale InForce() const
+    {
+        if (TimeFormat == MCI_FORMAT_SONG_FRACTION)
+            return {SongFractionUnits, Device->Length()};
+        return {1000, Device->Rate()};
+    }
+    // The last unit that has begun by Frame, so the end reads as the whole length.
+    uint32_t UnitsOf(int64_t Frame) const
+    {
+        const Scale S = InForce();
+        return S.Frames > 0 ? static_cast<uint32_t>(Frame * S.Units / S.Frames) : 0;
+    }
+    // The first frame of Units, so a seek reads back as its target wherever a unit spans a frame or more.
+    int64_t FrameOf(uint32_t Units) const
+    {
+        const Scale S = InForce();
+        return std::min(Device->Length(), (int64_t{Units} * S.Frames + S.Units - 1) / S.Units);
+    }
+
+    static constexpr int64_t SongFractionUnits = 100000;
 };
 
 // Open devices by ID. IDs are never given twice, so a closed ID stays invalid. Commands come from
@@ -64,7 +90,9 @@ MCIERROR OpenDevice(uint32_t Flags, MCI_OPEN_PARMS* Params)
     if (const MCIERROR Error = MpegDevice::Open(Id, Params->lpstrElementName, Device))
         return Error;
     Devices.LastId = Id;
-    Devices.Devices.emplace(Id, OpenMedia{std::move(Device)});
+    // Song fractions need a length to be fractions of.
+    const uint32_t Format = Device->Length() > 0 ? MCI_FORMAT_SONG_FRACTION : MCI_FORMAT_MILLISECONDS;
+    Devices.Devices.emplace(Id, OpenMedia{std::move(Device), Format});
     Params->wDeviceID = Id;
     return 0;
 }
@@ -77,22 +105,22 @@ MCIERROR Status(const OpenMedia& Media, uint32_t Flags, MCI_STATUS_PARMS* Params
         return MCIERR_MISSING_PARAMETER;
     const MpegDevice& Device = *Media.Device;
     switch (Params->dwItem) {
-    case MCI_STATUS_LENGTH: Params->dwReturn = Device.LengthMs(); return 0;
-    case MCI_STATUS_POSITION: Params->dwReturn = Device.PositionMs(); return 0;
+    case MCI_STATUS_LENGTH: Params->dwReturn = Media.UnitsOf(Device.Length()); return 0;
+    case MCI_STATUS_POSITION: Params->dwReturn = Media.UnitsOf(Device.Position()); return 0;
     case MCI_STATUS_MODE: Params->dwReturn = Device.Playing() ? MCI_MODE_PLAY : MCI_MODE_STOP; return 0;
     case MCI_STATUS_TIME_FORMAT: Params->dwReturn = Media.TimeFormat; return 0;
     default: return MCIERR_BAD_CONSTANT;
     }
 }
 
-// Only the time format can be set; positions count milliseconds.
+// Only the time format can be set, to either format at any time.
 MCIERROR Set(OpenMedia& Media, uint32_t Flags, MCI_SET_PARMS* Params)
 {
     if ((Flags & MCI_SET_TIME_FORMAT) == 0)
         return MCIERR_MISSING_PARAMETER;
     if (Params == nullptr)
         return MCIERR_NULL_PARAMETER_BLOCK;
-    if (Params->dwTimeFormat != MCI_FORMAT_MILLISECONDS)
+    if (Params->dwTimeFormat != MCI_FORMAT_MILLISECONDS && Params->dwTimeFormat != MCI_FORMAT_SONG_FRACTION)
         return MCIERR_BAD_TIME_FORMAT;
     Media.TimeFormat = Params->dwTimeFormat;
     return 0;
@@ -128,8 +156,9 @@ MCIERROR Play(MpegDevice& Device, uint32_t Flags, MCI_PLAY_PARMS* Params)
     return Device.Play(Sink);
 }
 
-MCIERROR Seek(MpegDevice& Device, uint32_t Flags, MCI_SEEK_PARMS* Params)
+MCIERROR Seek(const OpenMedia& Media, uint32_t Flags, MCI_SEEK_PARMS* Params)
 {
+    MpegDevice& Device = *Media.Device;
     const bool ToStart = Flags & MCI_SEEK_TO_START, To = Flags & MCI_TO;
     if (ToStart && To)
         return MCIERR_FLAGS_NOT_COMPATIBLE;
@@ -139,7 +168,9 @@ MCIERROR Seek(MpegDevice& Device, uint32_t Flags, MCI_SEEK_PARMS* Params)
         return MCIERR_MISSING_PARAMETER;
     if (Params == nullptr)
         return MCIERR_NULL_PARAMETER_BLOCK;
-    return Device.Seek(Params->dwTo);
+    if (Params->dwTo > Media.UnitsOf(Device.Length()))
+        return MCIERR_OUTOFRANGE;
+    return Device.Seek(Media.FrameOf(Params->dwTo));
 }
 
 } // namespace
@@ -157,7 +188,7 @@ MCIERROR mciSendCommand(MCIDEVICEID Id, uint32_t Command, uint32_t Flags, void* 
     case MCI_CLOSE: Devices.Devices.erase(Id); return 0;
     case MCI_PLAY: return Play(*Device, Flags, static_cast<MCI_PLAY_PARMS*>(Params));
     case MCI_STOP: Device->Stop(); return 0;
-    case MCI_SEEK: return Seek(*Device, Flags, static_cast<MCI_SEEK_PARMS*>(Params));
+    case MCI_SEEK: return Seek(*Media, Flags, static_cast<MCI_SEEK_PARMS*>(Params));
     case MCI_STATUS: return Status(*Media, Flags, static_cast<MCI_STATUS_PARMS*>(Params));
     case MCI_SET: return Set(*Media, Flags, static_cast<MCI_SET_PARMS*>(Params));
     case MCI_GETDEVCAPS: return Capabilities(Flags, static_cast<MCI_GETDEVCAPS_PARMS*>(Params));

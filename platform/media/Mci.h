@@ -41,6 +41,9 @@ constexpr uint32_t MCI_STATUS_TIME_FORMAT = 6;
 
 // Time formats (MCI_SET_TIME_FORMAT, MCI_STATUS_TIME_FORMAT)
 constexpr uint32_t MCI_FORMAT_MILLISECONDS = 0;
+// Hundred-thousandths of the opened song's length, the format a device opens in when its length is
+// known. The number is one the interface leaves unused.
+constexpr uint32_t MCI_FORMAT_SONG_FRACTION = 0x100;
 
 // Device capability items
 constexpr uint32_t MCI_GETDEVCAPS_CAN_RECORD = 1;
@@ -74,6 +77,8 @@ constexpr MCIERROR MCIERR_FILENAME_REQUIRED = 304;
 // The interface's number for "no suitable wave output": no sound server or card could be opened.
 constexpr MCIERROR MCIERR_NO_AUDIO_OUTPUT = 326;
 constexpr MCIERROR MCIERR_FILE_READ = 348;
+// The first of the numbers the interface leaves to each device: the file holds no MPEG audio.
+constexpr MCIERROR MCIERR_NOT_MPEG_AUDIO = 512;
 
 // Completion notices, and the message that carries them
 constexpr uint32_t MM_MCINOTIFY = 0x03B9;

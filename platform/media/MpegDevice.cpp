@@ -22,7 +22,6 @@ MCIERROR MpegDevice::Open(MCIDEVICEID Id, const std::string& FileName, std::uniq
 
 MpegDevice::MpegDevice(MCIDEVICEID Id, std::unique_ptr<Decoder> Source)
     : FId(Id), FDecoder(std::move(Source)), FOutput(MakeAudioOutput()), FHeard(FDecoder->Rate()),
-      FLength(FDecoder->Length()),
       FBlock(static_cast<size_t>(FDecoder->Rate() / BlocksPerSecond) * FDecoder->FrameBytes())
 {
     FHeard.Hold(0);
@@ -44,21 +43,6 @@ MpegDevice::~MpegDevice()
     FThread.join();
     FOutput->Close();
     Notify(Sink, MCI_NOTIFY_ABORTED);
-}
-
-uint32_t MpegDevice::MsOf(int64_t Frame) const
-{
-    return static_cast<uint32_t>(Frame * 1000 / FDecoder->Rate());
-}
-
-uint32_t MpegDevice::LengthMs() const
-{
-    return MsOf(FLength);
-}
-
-uint32_t MpegDevice::PositionMs() const
-{
-    return MsOf(FHeard.Heard(HeardClock::Clock::now()));
 }
 
 void MpegDevice::Notify(MciNotifySink* Sink, uint32_t Code) const
@@ -137,13 +121,10 @@ void MpegDevice::Stop()
     Notify(Sink, MCI_NOTIFY_ABORTED);
 }
 
-MCIERROR MpegDevice::Seek(uint32_t Ms)
+MCIERROR MpegDevice::Seek(int64_t Frame)
 {
-    if (Ms > LengthMs())
+    if (Frame < 0 || Frame > Length())
         return MCIERR_OUTOFRANGE;
-    // The first frame heard at Ms or later, so the position reads back as Ms.
-    const int64_t Rate = FDecoder->Rate();
-    const int64_t Frame = std::min<int64_t>(FLength, (static_cast<int64_t>(Ms) * Rate + 999) / 1000);
     bool WasPlaying;
     {
         std::lock_guard Lock(FMutex);
@@ -224,7 +205,6 @@ void MpegDevice::FinishPlay(std::unique_lock<std::mutex>& Lock, uint64_t Generat
             return;
     }
     FDecoder->SetLength(End);
-    FLength = End;
     FHeard.Hold(End);
     EndPlay(Lock, MCI_NOTIFY_SUCCESSFUL);
 }

@@ -24,9 +24,11 @@ public:
 
     MCIERROR Play(MciNotifySink* Sink); // returns at once; the sink hears how the play ended
     void Stop();                         // silences now; the position stays where it was heard
-    MCIERROR Seek(uint32_t Ms);          // sample-accurate; playing goes on from there
-    uint32_t LengthMs() const;
-    uint32_t PositionMs() const;
+    MCIERROR Seek(int64_t Frame);        // sample-accurate, within 0..Length; playing goes on from there
+    // Positions count PCM frames at the song's own rate.
+    long Rate() const { return FDecoder->Rate(); }
+    int64_t Length() const { return FDecoder->Length(); }
+    int64_t Position() const { return FHeard.Heard(HeardClock::Clock::now()); }
     bool Playing() const { return FPlaying; }
 
 private:
@@ -42,14 +44,12 @@ private:
     int64_t Halt(); // stops the thread's play; the frame heard when it was asked
     void MoveTo(int64_t Frame);
     void Resume();
-    uint32_t MsOf(int64_t Frame) const;
     void Notify(MciNotifySink* Sink, uint32_t Code) const;
 
     const MCIDEVICEID FId;
     std::unique_ptr<Decoder> FDecoder;
     std::unique_ptr<AudioOutput> FOutput;
     HeardClock FHeard;
-    std::atomic<int64_t> FLength;
     std::vector<unsigned char> FBlock;
 
     std::mutex FMutex;

@@ -80,8 +80,9 @@ press 96 20
 onset="$(first_sound "$rec")"
 
 # The recording lags the sink by its buffering, so its start is at most min(when - frames / rate).
-# Centre c (bar of 145: travel from 7, 130 pixels for 0..99999) is reached at position (c - 7.5) * 99999 / 130.
-awk -v rate="$recording_rate" -v frame="$recording_frame" -v data="$(recording_data "$rec")" -v onset="$onset" '
+# Centre c (bar of 145: travel from 7, 130 pixels for 0..99999, which span the whole song) is reached
+# at (c - 7.5) / 130 of the song's length.
+awk -v song="$((seconds + 10))" -v rate="$recording_rate" -v frame="$recording_frame" -v data="$(recording_data "$rec")" -v onset="$onset" '
   { from[NR] = $1; to[NR] = $2; c[NR] = $3 + 2; start = $4 - ($5 - data) / frame / rate
     if (NR == 1 || start < rec_start) rec_start = start
     if (NR == 1 || start > rec_late) rec_late = start }
@@ -91,7 +92,7 @@ awk -v rate="$recording_rate" -v frame="$recording_frame" -v data="$(recording_d
       if (c[i] != c[i - 1] + 1) continue
       at = ((from[i - 1] + to[i - 1]) + (from[i] + to[i])) / 4
       heard = at - rec_start - onset
-      trail = heard - (c[i] - 7.5) * 99.999 / 130
+      trail = heard - (c[i] - 7.5) * song / 130
       sum += trail; n++
       if (n == 1 || trail < lo) lo = trail
       if (n == 1 || trail > hi) hi = trail

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The built program under a private X display, driven like a person: the window maps with its size,
-# caption and look; errors show in the error box and the program goes on; closing the window ends
+# caption and look; errors show in the error box and the program goes on (a FIFO chosen as a song
+# among them, at once); closing the window ends
 # the process with exit code 0.
 set -euo pipefail
 root="${ORRELIN_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}"
@@ -38,6 +39,13 @@ dismiss_error_box
 step "Open of a typed name that does not exist: the media error box"
 open_song "$work/missing.mp3" || fail "the open dialog"
 dismiss_error_box
+
+step "Open of a FIFO named like a song: the media error box at once, not a frozen window"
+mkfifo "$work/pipe.mp3"
+open_song "$work/pipe.mp3" || fail "the open dialog"
+started=$SECONDS
+dismiss_error_box
+((SECONDS - started <= 3)) || fail "the error box took $((SECONDS - started)) s"
 
 step "closing the window ends the program with exit code 0"
 close_main_window

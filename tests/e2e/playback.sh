@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The built program plays to a private PulseAudio null sink, driven like a person: Play is heard and
 # moves the thumb; Stop silences and the thumb holds; Play again goes on from there; a drag of the
-# thumb seeks; at the end of a song the thumb stops and Play starts it from the beginning.
+# thumb seeks; at the end of a song the thumb stops at the right end and Play starts it from the
+# beginning; the thumb spans a song longer than 100 s to its end.
 # The songs step through pitches, so the pitch heard tells where in the song the audio is.
 set -euo pipefail
 root="${ORRELIN_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}"
@@ -52,13 +53,16 @@ thumb_held() {
   echo "$first"
 }
 
-# The bar is 145 wide and counts milliseconds up to 99999: the thumb's centre runs from 7 to 137,
-# 1.3 pixels a second.
+# The bar is 145 wide and spans the whole song, whatever its length: the thumb's centre runs from 7
+# to 137.
 thumb_at_start=7
-thumb_at_30s=46
+thumb_at_end=137
+thumb_at() { echo $((thumb_at_start + (thumb_at_end - thumb_at_start) * $1 / $2)); } # SECONDS SONG-SECONDS
+thumb_at_30s="$(thumb_at 30 70)"
 
 make_song "$work/steps.mp3" 20:440 20:660 30:880
 make_song "$work/short.mp3" 2:440 2:660
+make_song "$work/long.mp3" 100:440 20:880
 
 start_display
 start_sound
@@ -105,11 +109,23 @@ press "$play_x" "$buttons_y"
 wait_until 15 hears_tone "$rec" 660 || fail "the short song's second pitch not heard: $(tail_stat "$rec" 0.4)"
 wait_until 15 hears_silence "$rec" || fail "still sounding after the song's end"
 ended="$(thumb_held)" || fail "the thumb moves after the end"
-((ended > thumb_at_start)) || fail "the thumb at $ended at the end"
+((ended >= thumb_at_end - 1)) || fail "the thumb at $ended at the end, not at the right end"
 press "$play_x" "$buttons_y"
 pitch="$(onset_pitch "$rec" 15)" || fail "nothing heard after Play at the end"
 pitch_near "$pitch" 440 || fail "Play at the end starts at $pitch Hz, not at the 440 Hz of the beginning"
 wait_until 5 thumb_before "$ended" || fail "Play at the end: the thumb stays at $(thumb_now)"
+
+step "a song over 100 s: the thumb dragged near the right end plays its last part; at the end the thumb stands at the right end"
+open_song "$work/long.mp3" || fail "Open of the long song"
+wait_until 10 thumb_before "$((thumb_at_start + 1))" || fail "the thumb at $(thumb_now) after Open of the long song"
+press "$play_x" "$buttons_y"
+pitch="$(onset_pitch "$rec" 15)" || fail "nothing heard of the long song"
+near_end="$(thumb_at 110 120)"
+drag_thumb "$near_end"
+wait_until 5 hears_tone "$rec" 880 || fail "no 880 Hz tone of the last 20 s after the drag: $(tail_stat "$rec" 0.4)"
+wait_until 20 hears_silence "$rec" || fail "still sounding after the long song's end"
+ended="$(thumb_held)" || fail "the thumb moves after the long song's end"
+((ended >= thumb_at_end - 1)) || fail "the thumb at $ended at the long song's end, not at the right end"
 
 kill -0 "$app" 2>/dev/null || fail "the program ended"
 echo "PASS"

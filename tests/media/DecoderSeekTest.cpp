@@ -1,11 +1,12 @@
-// Seeks land on the very sample asked for, before and after the background scan hands over its
-// index: what the decoder gives from a seek equals what it gives at that point when read straight
-// through from the start.
+// Seeks land on the very sample asked for, with the decoder's state as it is there, before and
+// after the background scan hands over its index: what the decoder gives from a seek equals what it
+// gives at that point when read straight through from the start.
 #include "Decoder.h"
 #include "Fixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -28,11 +29,11 @@ std::vector<unsigned char> ReadFrames(Decoder& Song, int64_t Frames)
     return Out;
 }
 
-TEST(DecoderSeek, ASeekGivesTheSamplesReadingStraightThroughGivesThereBeforeAndAfterTheScan)
+TEST(DecoderSeek, ASeekGivesWhatReadingStraightThroughGivesThereBeforeAndAfterTheScan)
 {
     FixtureDir Files;
-    // Info header: opened on its word, scanned in the background.
-    const std::string File = Files.Encode("song.mp3", {60, 44100, 2, 440, "-V 4"});
+    // An Info header: opened on its word, scanned in the background.
+    const std::string File = Files.Encode("song.mp3", {60, 44100, 2, 440, "-V 7"});
     Decoder Straight;
     ASSERT_EQ(Straight.Open(File), 0u);
     const std::vector<unsigned char> All = ReadFrames(Straight, Straight.Length());
@@ -43,14 +44,14 @@ TEST(DecoderSeek, ASeekGivesTheSamplesReadingStraightThroughGivesThereBeforeAndA
         Decoder Song;
         ASSERT_EQ(Song.Open(File), 0u);
         std::this_thread::sleep_for(Wait);
-        for (const int64_t Frame : {Song.Length() * 9 / 10, int64_t{1234567}, int64_t{1}, Song.Length() / 2 + 577,
-                                    Song.Length() - Compared}) {
+        const int64_t Length = Song.Length();
+        for (const int64_t Frame : {Length * 9 / 10, int64_t{1234567}, int64_t{1}, Length / 2 + 577, Length - Compared}) {
             ASSERT_TRUE(Song.Seek(Frame));
             const std::vector<unsigned char> Got = ReadFrames(Song, Compared);
-            const auto From = All.begin() + static_cast<ptrdiff_t>(Frame * Song.FrameBytes());
-            EXPECT_TRUE(std::equal(Got.begin(), Got.end(), From, From + static_cast<ptrdiff_t>(Got.size())) &&
-                        Got.size() == Compared * Song.FrameBytes())
-                << "frame " << Frame << " after " << Wait.count() << " ms";
+            ASSERT_EQ(Got.size(), static_cast<size_t>(Compared) * Song.FrameBytes()) << "frame " << Frame;
+            const auto From = All.begin() + static_cast<ptrdiff_t>(Frame) * static_cast<ptrdiff_t>(Song.FrameBytes());
+            EXPECT_TRUE(std::equal(Got.begin(), Got.end(), From))
+                << "frame " << Frame << ", " << Wait.count() << " ms after the open";
         }
     }
 }

@@ -34,6 +34,14 @@ std::string FixtureDir::Encode(const std::string& Name, const Tone& T)
     return Out;
 }
 
+std::string FixtureDir::Sox(const std::string& Name, const std::string& Effects)
+{
+    const std::string Out = FPath + "/" + Name, Command = "sox -q -n -r 44100 -c 2 -b 16 '" + Out + "' " + Effects;
+    if (std::system(Command.c_str()) != 0)
+        throw std::runtime_error("cannot make " + Name + ": " + Command);
+    return Out;
+}
+
 std::string FixtureDir::Write(const std::string& Name, const std::string& Bytes)
 {
     const std::string Out = FPath + "/" + Name;
@@ -51,4 +59,13 @@ std::string FixtureDir::Truncate(const std::string& From, const std::string& Nam
 {
     const std::string Bytes = Read(From);
     return Write(Name, Bytes.substr(0, static_cast<size_t>(Bytes.size() * Fraction)));
+}
+
+std::string FixtureDir::Repeat(const std::string& From, const std::string& Name, int Times)
+{
+    const std::string Bytes = Read(From);
+    std::string Out;
+    for (int I = 0; I < Times; ++I)
+        Out += Bytes;
+    return Write(Name, Out);
 }

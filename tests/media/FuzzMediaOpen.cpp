@@ -2,34 +2,15 @@
 // close. Nothing may crash, hang or leak.
 #include "AudioOutput.h"
 #include "Mci.h"
+#include "Playing.h"
 
-#include <condition_variable>
 #include <cstdio>
-#include <mutex>
 #include <string>
 #include <unistd.h>
 
 namespace {
 
-class EndNotice final : public MciNotifySink {
-public:
-    void Notify(MCIDEVICEID, uint32_t) override
-    {
-        std::lock_guard Lock(FMutex);
-        FEnded = true;
-        FChanged.notify_all();
-    }
-    void Wait()
-    {
-        std::unique_lock Lock(FMutex);
-        FChanged.wait(Lock, [this] { return FEnded; });
-    }
-
-private:
-    std::mutex FMutex;
-    std::condition_variable FChanged;
-    bool FEnded = false;
-};
+using media_test::EndNotice;
 
 const std::string& InputFile()
 {

@@ -1,6 +1,7 @@
 // The MPEG audio device through the command entry, on generated files, playing into an output that
 // paces like a sound card.
 #include "AudioOutput.h"
+#include "Commands.h"
 #include "Fixtures.h"
 #include "Mci.h"
 
@@ -16,31 +17,8 @@
 
 namespace {
 
-using namespace std::chrono_literals;
+using namespace media_test;
 using Clock = std::chrono::steady_clock;
-
-// Records the notices a device sends.
-class Notices final : public MciNotifySink {
-public:
-    void Notify(MCIDEVICEID Device, uint32_t Code) override
-    {
-        std::lock_guard Lock(FMutex);
-        FReceived.push_back({Device, Code});
-        FChanged.notify_all();
-    }
-    // Waits up to Timeout for Count notices; what has come.
-    std::vector<std::pair<MCIDEVICEID, uint32_t>> WaitFor(size_t Count, std::chrono::milliseconds Timeout = 5000ms)
-    {
-        std::unique_lock Lock(FMutex);
-        FChanged.wait_for(Lock, Timeout, [&] { return FReceived.size() >= Count; });
-        return FReceived;
-    }
-
-private:
-    std::mutex FMutex;
-    std::condition_variable FChanged;
-    std::vector<std::pair<MCIDEVICEID, uint32_t>> FReceived;
-};
 
 // A paced null output that can refuse to start or fail after some writes, counting its starts.
 struct OutputScript {
@@ -75,51 +53,6 @@ private:
     std::unique_ptr<AudioOutput> FInner;
 };
 
-MCIERROR OpenFile(const std::string& Name, MCIDEVICEID& Id)
-{
-    MCI_OPEN_PARMS Open{};
-    Open.lpstrElementName = Name.c_str();
-    const MCIERROR Error = mciSendCommand(0, MCI_OPEN, MCI_WAIT | MCI_OPEN_ELEMENT, &Open);
-    Id = Open.wDeviceID;
-    return Error;
-}
-
-uint32_t Status(MCIDEVICEID Id, uint32_t Item)
-{
-    MCI_STATUS_PARMS Status{};
-    Status.dwItem = Item;
-    EXPECT_EQ(mciSendCommand(Id, MCI_STATUS, MCI_WAIT | MCI_STATUS_ITEM, &Status), 0u);
-    return static_cast<uint32_t>(Status.dwReturn);
-}
-
-uint32_t Position(MCIDEVICEID Id) { return Status(Id, MCI_STATUS_POSITION); }
-uint32_t Length(MCIDEVICEID Id) { return Status(Id, MCI_STATUS_LENGTH); }
-
-MCIERROR Play(MCIDEVICEID Id, MciNotifySink& Sink)
-{
-    MCI_PLAY_PARMS Play{};
-    Play.dwCallback = reinterpret_cast<DWORD_PTR>(&Sink);
-    return mciSendCommand(Id, MCI_PLAY, MCI_NOTIFY, &Play);
-}
-
-MCIERROR Stop(MCIDEVICEID Id)
-{
-    MCI_GENERIC_PARMS Stop{};
-    return mciSendCommand(Id, MCI_STOP, MCI_WAIT, &Stop);
-}
-
-MCIERROR SeekTo(MCIDEVICEID Id, uint32_t Ms)
-{
-    MCI_SEEK_PARMS Seek{};
-    Seek.dwTo = Ms;
-    return mciSendCommand(Id, MCI_SEEK, MCI_WAIT | MCI_TO, &Seek);
-}
-
-MCIERROR Close(MCIDEVICEID Id)
-{
-    MCI_GENERIC_PARMS Close{};
-    return mciSendCommand(Id, MCI_CLOSE, MCI_WAIT, &Close);
-}
 
 class MpegDeviceTest : public testing::Test {
 protected:
@@ -146,10 +79,12 @@ protected:
         SetAudioOutputFactory(Previous);
     }
 
-    MCIDEVICEID MustOpen(const std::string& Name)
+    // Most cases count milliseconds, a unit that doesn't depend on the song.
+    MCIDEVICEID MustOpen(const std::string& Name, uint32_t Format = MCI_FORMAT_MILLISECONDS)
     {
         MCIDEVICEID Id = 0;
         EXPECT_EQ(OpenFile(Name, Id), 0u) << Name;
+        EXPECT_EQ(SetFormat(Id, Format), 0u);
         Opened.push_back(Id);
         return Id;
     }
@@ -205,8 +140,8 @@ TEST_F(MpegDeviceTest, FilesThatCannotBePlayedAreRefusedAndLeaveNothingOpen)
     const Case Cases[] = {
         {Files->Path() + "/missing.mp3", MCIERR_FILE_NOT_FOUND},
         {Files->Path() + "/nofolder/song.mp3", MCIERR_FILE_NOT_FOUND},
-        {Files->Write("text.mp3", std::string(4000, 'x') + "This is plain text, not audio.\n"), MCIERR_INVALID_FILE},
-        {Files->Write("empty.mp3", ""), MCIERR_INVALID_FILE},
+        {Files->Write("text.mp3", std::string(4000, 'x') + "This is plain text, not audio.\n"), MCIERR_NOT_MPEG_AUDIO},
+        {Files->Write("empty.mp3", ""), MCIERR_NOT_MPEG_AUDIO},
         {Files->Path() + "/folder.mp3", MCIERR_INVALID_FILE},
     };
     for (const Case& C : Cases) {
@@ -258,20 +193,30 @@ TEST_F(MpegDeviceTest, StatusAndSeekRefuseMalformedCommands)
     EXPECT_EQ(Status(Id, MCI_STATUS_MODE), MCI_MODE_STOP);
 }
 
-TEST_F(MpegDeviceTest, TimeFormatCanBeSetToMillisecondsAndIsReported)
+TEST_F(MpegDeviceTest, TimeFormatOpensAsSongFractionsAndCanBeSetEitherWayAtAnyTime)
 {
-    const MCIDEVICEID Id = MustOpen(Short);
-    const auto SetFormat = [Id](uint32_t Flags, uint32_t Format) {
-        MCI_SET_PARMS Set{};
-        Set.dwTimeFormat = Format;
-        return mciSendCommand(Id, MCI_SET, Flags, &Set);
-    };
-    EXPECT_EQ(SetFormat(MCI_WAIT | MCI_SET_TIME_FORMAT, MCI_FORMAT_MILLISECONDS), 0u);
+    MCIDEVICEID Id = 0;
+    ASSERT_EQ(OpenFile(Short, Id), 0u);
+    Opened.push_back(Id);
+    EXPECT_EQ(Status(Id, MCI_STATUS_TIME_FORMAT), MCI_FORMAT_SONG_FRACTION);
+    EXPECT_EQ(Length(Id), 100000u);
+    EXPECT_EQ(SetFormat(Id, MCI_FORMAT_MILLISECONDS), 0u);
     EXPECT_EQ(Status(Id, MCI_STATUS_TIME_FORMAT), MCI_FORMAT_MILLISECONDS);
-    EXPECT_EQ(SetFormat(MCI_WAIT | MCI_SET_TIME_FORMAT, 77), MCIERR_BAD_TIME_FORMAT);
-    EXPECT_EQ(SetFormat(MCI_WAIT, MCI_FORMAT_MILLISECONDS), MCIERR_MISSING_PARAMETER);
+    EXPECT_EQ(Length(Id), 600u);
+    EXPECT_EQ(SetFormat(Id, 77), MCIERR_BAD_TIME_FORMAT);
+    EXPECT_EQ(SetFormat(Id, MCI_FORMAT_SONG_FRACTION, MCI_WAIT), MCIERR_MISSING_PARAMETER);
     EXPECT_EQ(mciSendCommand(Id, MCI_SET, MCI_WAIT | MCI_SET_TIME_FORMAT, nullptr), MCIERR_NULL_PARAMETER_BLOCK);
-    EXPECT_EQ(Status(Id, MCI_STATUS_TIME_FORMAT), MCI_FORMAT_MILLISECONDS);
+    EXPECT_EQ(Status(Id, MCI_STATUS_TIME_FORMAT), MCI_FORMAT_MILLISECONDS) << "a refused set changes nothing";
+    // While playing, as a caller does that switches to milliseconds around a query of its own.
+    ASSERT_EQ(Play(Id, Sink), 0u);
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(SetFormat(Id, MCI_FORMAT_SONG_FRACTION), 0u);
+    EXPECT_EQ(Length(Id), 100000u);
+    const uint32_t Fraction = Position(Id);
+    EXPECT_EQ(SetFormat(Id, MCI_FORMAT_MILLISECONDS), 0u);
+    const uint32_t Ms = Position(Id);
+    EXPECT_GE(Ms, Fraction * 600 / 100000);
+    EXPECT_LE(Ms, Fraction * 600 / 100000 + 100);
 }
 
 TEST_F(MpegDeviceTest, SeekIsExactInMillisecondsAndRefusesPastTheEnd)
@@ -352,14 +297,16 @@ TEST_F(MpegDeviceTest, AtTheNaturalEndThePositionEqualsTheLength)
 {
     std::string Truncated = Files->Truncate(Cbr44, "truncated.mp3", 0.4);
     for (const std::string* File : {&Short, &NoInfo, &Id3v2, &Truncated}) {
-        MCIDEVICEID Id = 0;
-        ASSERT_EQ(OpenFile(*File, Id), 0u);
+        const MCIDEVICEID Id = MustOpen(*File);
         Notices Ends;
         ASSERT_EQ(SeekTo(Id, Length(Id) > 1500 ? Length(Id) - 1500 : 0), 0u) << *File;
         ASSERT_EQ(Play(Id, Ends), 0u);
         EXPECT_EQ(Ends.WaitFor(1), (std::vector<std::pair<MCIDEVICEID, uint32_t>>{{Id, MCI_NOTIFY_SUCCESSFUL}}))
             << *File;
         EXPECT_EQ(Position(Id), Length(Id)) << *File;
+        ASSERT_EQ(SetFormat(Id, MCI_FORMAT_SONG_FRACTION), 0u);
+        EXPECT_EQ(Position(Id), 100000u) << "the end reads as the whole song: " << *File;
+        EXPECT_EQ(Length(Id), 100000u);
         EXPECT_EQ(Status(Id, MCI_STATUS_MODE), MCI_MODE_STOP);
         // Playing again without a rewind ends at once, still at the end.
         ASSERT_EQ(Play(Id, Ends), 0u);

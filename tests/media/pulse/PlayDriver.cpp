@@ -1,4 +1,5 @@
-// Plays a file through the command layer and its real output, for the sound-server checks.
+// Plays a file through the command layer and its real output, for the sound-server checks. Positions
+// are given in milliseconds.
 //   PlayDriver stop FILE MS   plays MS milliseconds, stops, holds 600 ms; prints the position at the stop
 //   PlayDriver end FILE       plays to the natural end; prints position and length
 //   PlayDriver lose FILE      plays until the output fails (the script stops the server); prints the
@@ -73,6 +74,9 @@ int main(int argc, char** argv)
     if (mciSendCommand(0, MCI_OPEN, MCI_WAIT | MCI_OPEN_ELEMENT, &Open) != 0)
         return Fail("open failed");
     const MCIDEVICEID Id = Open.wDeviceID;
+    MCI_SET_PARMS Milliseconds{};
+    Milliseconds.dwTimeFormat = MCI_FORMAT_MILLISECONDS;
+    mciSendCommand(Id, MCI_SET, MCI_WAIT | MCI_SET_TIME_FORMAT, &Milliseconds);
     Notices Sink;
     MCI_PLAY_PARMS Play{};
     Play.dwCallback = reinterpret_cast<DWORD_PTR>(&Sink);

@@ -1,0 +1,231 @@
+#include "MpegFrames.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+// Enough of the data to tell audio from anything else.
+constexpr off_t ProbeBytes = 1 << 18;
+// Less than this share covered by frames is a sliver: the frames found are accidents.
+constexpr off_t CoveredShareDivisor = 8;
+// A chain this long is no accident of random bytes.
+constexpr int ChainFrames = 4;
+constexpr size_t WindowBytes = 1 << 16;
+constexpr uint16_t WaveFormatMpeg = 0x55;
+
+uint32_t LittleEndian32(const unsigned char* P)
+{
+    return uint32_t(P[0]) | uint32_t(P[1]) << 8 | uint32_t(P[2]) << 16 | uint32_t(P[3]) << 24;
+}
+
+// A frame header's length in bytes (0 when it is none), the kind the next frame repeats, its sample
+// rate and the samples it holds.
+void ParseHeader(const unsigned char* P, size_t& Length, uint32_t& Kind, uint32_t& Rate, uint32_t& Samples)
+{
+    static const uint16_t Kbps[2][3][16] = {
+        {{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
+         {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
+         {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}},
+        {{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
+         {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
+         {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}}};
+    static const uint32_t Rates[3] = {44100, 48000, 32000};
+    Length = 0;
+    if (P[0] != 0xFF || (P[1] & 0xE0) != 0xE0)
+        return;
+    const int Version = (P[1] >> 3) & 3, Layer = 3 - ((P[1] >> 1) & 3), Bitrate = P[2] >> 4;
+    const int RateIndex = (P[2] >> 2) & 3;
+    // Reserved values, and free format, which no chain check can follow.
+    if (Version == 1 || Layer == 3 || Bitrate == 0 || Bitrate == 15 || RateIndex == 3 || (P[3] & 3) == 2)
+        return;
+    const bool Mpeg1 = Version == 3;
+    Rate = Rates[RateIndex] >> (Mpeg1 ? 0 : Version == 2 ? 1 : 2);
+    Samples = Layer == 0 ? 384 : Layer == 2 && !Mpeg1 ? 576 : 1152;
+    const uint32_t Bps = Kbps[Mpeg1 ? 0 : 1][Layer][Bitrate] * 1000u, Padding = (P[2] >> 1) & 1;
+    if (Layer == 0)
+        Length = (12 * Bps / Rate + Padding) * 4;
+    else
+        Length = (Layer == 2 && !Mpeg1 ? 72 : 144) * Bps / Rate + Padding;
+    Kind = uint32_t(P[1] & 0xFE) << 8 | (P[2] & 0x0C);
+}
+
+// A RIFF/WAVE file's format tag, or 0 when the data is no such file (or shows no format chunk).
+uint16_t WaveFormatTag(int File, off_t Start)
+{
+    unsigned char Head[12];
+    if (pread(File, Head, sizeof Head, Start) != sizeof Head || std::memcmp(Head, "RIFF", 4) != 0 ||
+        std::memcmp(Head + 8, "WAVE", 4) != 0)
+        return 0;
+    unsigned char Chunk[10];
+    for (off_t At = Start + 12; pread(File, Chunk, sizeof Chunk, At) == sizeof Chunk;) {
+        if (std::memcmp(Chunk, "fmt ", 4) == 0)
+            return uint16_t(Chunk[8] | Chunk[9] << 8);
+        const uint32_t Size = LittleEndian32(Chunk + 4);
+        At += 8 + Size + (Size & 1);
+    }
+    return 0;
+}
+
+} // namespace
+
+off_t AudioStart(int File)
+{
+    unsigned char Header[10];
+    if (pread(File, Header, sizeof Header, 0) != sizeof Header || std::memcmp(Header, "ID3", 3) != 0)
+        return 0;
+    const off_t Size = (Header[6] & 0x7f) << 21 | (Header[7] & 0x7f) << 14 | (Header[8] & 0x7f) << 7 | (Header[9] & 0x7f);
+    return 10 + Size + ((Header[5] & 0x10) ? 10 : 0);
+}
+
+bool HoldsMpegAudio(int File, off_t FileSize)
+{
+    const off_t Start = AudioStart(File);
+    if (const uint16_t Tag = WaveFormatTag(File, Start); Tag != 0 && Tag != WaveFormatMpeg)
+        return false;
+    const off_t End = std::min(FileSize, Start + ProbeBytes);
+    FrameFilter Frames(File, End);
+    std::vector<unsigned char> Data(WindowBytes);
+    Frames.Seek(Start, SEEK_SET);
+    while (Frames.Read(Data.data(), Data.size()) > 0)
+        ;
+    return Frames.FirstChain() < End && Frames.ChainedBytes() * CoveredShareDivisor >= End - Frames.FirstChain();
+}
+
+FrameFilter::FrameFilter(int File, off_t FileSize)
+    : FFile(File), FSize(FileSize), FStart(std::min(AudioStart(File), FileSize)), FBoundary(FStart),
+      FFirstChain(FileSize)
+{
+}
+
+// The window holds the file's bytes At..At+Bytes, read there afresh when it didn't; false when the
+// file ends before.
+bool FrameFilter::Cover(off_t At, size_t Bytes)
+{
+    const off_t End = At + static_cast<off_t>(Bytes);
+    if (At >= FWindowAt && End <= FWindowAt + static_cast<off_t>(FWindow.size()))
+        return true;
+    FWindowAt = At;
+    FWindow.resize(WindowBytes);
+    const ssize_t Got = End <= FSize ? pread(FFile, FWindow.data(), WindowBytes, At) : 0;
+    FWindow.resize(static_cast<size_t>(std::clamp<off_t>(std::min<off_t>(Got, FSize - At), 0, WindowBytes)));
+    return FWindow.size() >= Bytes;
+}
+
+FrameFilter::Header FrameFilter::HeaderAt(off_t At)
+{
+    Header Found;
+    if (Cover(At, 4))
+        ParseHeader(&FWindow[static_cast<size_t>(At - FWindowAt)], Found.Length, Found.Kind, Found.Rate, Found.Samples);
+    return Found;
+}
+
+// A chain of frames of one kind starts At: it runs on for a few frames, or to the end of the file.
+bool FrameFilter::ChainStartsAt(off_t At)
+{
+    const Header First = HeaderAt(At);
+    for (int I = 0; I < ChainFrames; ++I) {
+        if (At == FSize)
+            return I > 0;
+        const Header Frame = HeaderAt(At);
+        if (Frame.Length == 0 || Frame.Kind != First.Kind || At + static_cast<off_t>(Frame.Length) > FSize)
+            return false;
+        At += static_cast<off_t>(Frame.Length);
+    }
+    return true;
+}
+
+// The first chain at or after From; the file's size when there is none.
+off_t FrameFilter::NextChain(off_t From)
+{
+    for (off_t At = From; At + 4 <= FSize; ++At)
+        if (HeaderAt(At).Length != 0 && ChainStartsAt(At))
+            return At;
+    return FSize;
+}
+
+// Follows the frames through the bytes From..To just read into Buffer, zeroing what lies outside chains.
+void FrameFilter::Walk(unsigned char* Buffer, off_t From, off_t To)
+{
+    FBoundary = std::max(FBoundary, FStart);
+    for (;;) {
+        const off_t ZeroFrom = std::max(FDamageFrom, From), ZeroTo = std::min(FDamageTo, To);
+        if (ZeroFrom < ZeroTo)
+            std::memset(Buffer + (ZeroFrom - From), 0, static_cast<size_t>(ZeroTo - ZeroFrom));
+        if (FBoundary >= To)
+            return;
+        if (FInChain) {
+            const Header Frame = HeaderAt(FBoundary);
+            if (Frame.Length != 0 && Frame.Kind == FKind) {
+                FBoundary += static_cast<off_t>(Frame.Length);
+                FChainedBytes += static_cast<off_t>(Frame.Length);
+                Count(Frame);
+                continue;
+            }
+        }
+        FDamageFrom = FBoundary;
+        FBoundary = FDamageTo = NextChain(FBoundary);
+        FInChain = FBoundary < FSize;
+        if (FInChain) {
+            FKind = HeaderAt(FBoundary).Kind;
+            FFirstChain = std::min(FFirstChain, FBoundary);
+        }
+    }
+}
+
+void FrameFilter::Count(const Header& Frame)
+{
+    for (RateSamples& At : FSamples) {
+        if (At.Rate == 0)
+            At.Rate = Frame.Rate;
+        if (At.Rate == Frame.Rate) {
+            At.Samples += Frame.Samples;
+            return;
+        }
+    }
+}
+
+int64_t FrameFilter::SamplesAt(long Rate) const
+{
+    for (const RateSamples& At : FSamples)
+        if (At.Rate == static_cast<uint32_t>(Rate))
+            return At.Samples;
+    return 0;
+}
+
+ssize_t FrameFilter::Read(void* Buffer, size_t Bytes)
+{
+    const size_t Wanted = static_cast<size_t>(std::clamp<off_t>(FSize - FOffset, 0, static_cast<off_t>(Bytes)));
+    if (FCancelled || Wanted == 0)
+        return 0;
+    // mpg123 reads a frame or less at a time: the window saves a system call for each.
+    ssize_t Got = Wanted;
+    if (Wanted <= WindowBytes && Cover(FOffset, Wanted))
+        std::memcpy(Buffer, &FWindow[static_cast<size_t>(FOffset - FWindowAt)], Wanted);
+    else
+        Got = pread(FFile, Buffer, Wanted, FOffset);
+    if (Got <= 0)
+        return Got;
+    Walk(static_cast<unsigned char*>(Buffer), FOffset, FOffset + Got);
+    FOffset += Got;
+    return Got;
+}
+
+off_t FrameFilter::Seek(off_t Offset, int Whence)
+{
+    const off_t Base = Whence == SEEK_SET ? 0 : Whence == SEEK_CUR ? FOffset : FSize;
+    if (Base + Offset < 0)
+        return -1;
+    FOffset = Base + Offset;
+    // mpg123 steps over a frame's body and back again relative to where it is: the frames followed
+    // so far stay as they are. Elsewhere frames are followed afresh from where it lands, which is on
+    // a frame when it seeks by its index.
+    if (Whence != SEEK_CUR) {
+        FBoundary = FOffset;
+        FInChain = false;
+        FDamageFrom = FDamageTo = 0;
+        std::fill(std::begin(FSamples), std::end(FSamples), RateSamples{});
+    }
+    return FOffset;
+}

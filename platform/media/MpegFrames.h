@@ -1,0 +1,73 @@
+#pragma once
+
+// What a file holds, told by its MPEG audio frames themselves (a frame header, its length, the next
+// header there): where its audio starts, whether it is MPEG audio at all, and which of its bytes
+// belong to chains of frames. All reads are positioned, so readers can share one descriptor.
+
+#include <cstddef>
+#include <atomic>
+#include <cstdint>
+#include <sys/types.h>
+#include <vector>
+
+// Where the audio starts: after an ID3v2 tag, or 0.
+off_t AudioStart(int File);
+
+// True when chains of consecutive MPEG audio frames cover a fair share of the data from the first
+// chain on (tags and leading junk aside), looking at the first stretch of it. A RIFF/WAVE file is
+// MPEG audio only when its format tag says so.
+bool HoldsMpegAudio(int File, off_t FileSize);
+
+// Serves a file to libmpg123 with every byte outside a chain of frames read as zero, which mpg123
+// skips like any damage: junk that looks like a frame header (another layer's, say) is never
+// decoded into noise. A chain is a few frames in a row of one kind (version, layer, sample rate);
+// a new kind with a chain of its own, as where songs are joined, is a new part, not junk.
+class FrameFilter {
+public:
+    FrameFilter(int File, off_t FileSize);
+
+    // As read(2) and lseek(2) on the file.
+    ssize_t Read(void* Buffer, size_t Bytes);
+    // From any thread: every read from now on finds the end of the file.
+    void Cancel() { FCancelled = true; }
+    bool Cancelled() const { return FCancelled; }
+    off_t Seek(off_t Offset, int Whence);
+    // Where reads first met a chain (the file's size before that), and the bytes of chained frames met.
+    off_t FirstChain() const { return FFirstChain; }
+    off_t ChainedBytes() const { return FChainedBytes; }
+    // Samples of the chained frames at Rate that reads have met since the last seek other than a step.
+    int64_t SamplesAt(long Rate) const;
+
+private:
+    struct Header {
+        size_t Length = 0; // 0: no frame header here
+        uint32_t Kind = 0;
+        uint32_t Rate = 0, Samples = 0;
+    };
+    bool Cover(off_t At, size_t Bytes);
+    Header HeaderAt(off_t At);
+    bool ChainStartsAt(off_t At);
+    off_t NextChain(off_t From);
+    void Walk(unsigned char* Buffer, off_t From, off_t To);
+    void Count(const Header& Frame);
+
+    const int FFile;
+    const off_t FSize;
+    const off_t FStart;
+    off_t FOffset = 0;
+    std::atomic<bool> FCancelled = false;
+    off_t FBoundary;      // where the next frame is due, as far as reads have come
+    bool FInChain = false;
+    uint32_t FKind = 0;
+    off_t FDamageFrom = 0, FDamageTo = 0; // the last stretch found outside chains
+    off_t FFirstChain;
+    off_t FChainedBytes = 0;
+    struct RateSamples {
+        uint32_t Rate = 0;
+        int64_t Samples = 0;
+    };
+    RateSamples FSamples[9]; // one for each rate of MPEG 1, 2 and 2.5
+    // The file's bytes around where headers were last looked for.
+    off_t FWindowAt = 0;
+    std::vector<unsigned char> FWindow;
+};
