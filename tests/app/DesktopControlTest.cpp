@@ -248,6 +248,7 @@ TEST_F(DesktopControl, MetadataOfTheOpenSongAsTheLabelsShowIt)
               "file://" + QString::fromLatin1(QByteArray::fromStdString(File).toPercentEncoding("/")));
     EXPECT_TRUE(Data.value("xesam:url").toString().endsWith("/tagged%20song.mp3"));
     const qlonglong Length = Data.value("mpris:length").toLongLong();
+    Form->MediaPlayer1->SetTimeFormat(MCI_FORMAT_MILLISECONDS);
     EXPECT_EQ(Length, qlonglong(Form->MediaPlayer1->Length()) * 1000);
     EXPECT_NEAR(Length, 2000000, 100000);
     const QString Track = Data.value("mpris:trackid").value<QDBusObjectPath>().path();
