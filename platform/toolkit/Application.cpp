@@ -4,7 +4,27 @@
 #include "Exceptions.h"
 #include "Look.h"
 
-TApplication::TApplication(int& Argc, char** Argv) : QApplication(Argc, Argv), TComponent(nullptr) {}
+#include <cstdlib>
+
+namespace {
+
+// Window contents reach the X server through the connection rather than shared memory: the windows are
+// small, and a shared-memory image costs a round trip with the server after each paint, which woke the
+// user-interface thread a second time on every tick that redraws the clock. Set before the connection
+// opens; a value already set is kept. The fonts load meanwhile.
+int& BeforeTheDisplayOpens(int& Argc)
+{
+    setenv("QT_XCB_NO_MITSHM", "1", 0);
+    StartLoadingFonts();
+    return Argc;
+}
+
+} // namespace
+
+TApplication::TApplication(int& Argc, char** Argv)
+    : QApplication(BeforeTheDisplayOpens(Argc), Argv), TComponent(nullptr)
+{
+}
 
 void TApplication::Initialize()
 {

@@ -5,7 +5,13 @@
 #include <QStyleFactory>
 #include <QWidget>
 
+#include <fontconfig/fontconfig.h>
+
+#include <thread>
+
 namespace {
+
+std::jthread FontLoader; // joined at the latest when the program ends
 
 void InstallFontSubstitutes()
 {
@@ -20,8 +26,18 @@ void InstallFontSubstitutes()
 
 } // namespace
 
+// The configuration is the larger part of the first text drawn, and fontconfig may load it from any
+// thread; Qt's font database finds it ready.
+void StartLoadingFonts()
+{
+    if (!FontLoader.joinable())
+        FontLoader = std::jthread([] { FcInit(); });
+}
+
 void InstallToolkitLook()
 {
+    if (FontLoader.joinable())
+        FontLoader.join();
     InstallFontSubstitutes();
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 }
