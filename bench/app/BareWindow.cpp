@@ -1,7 +1,10 @@
 // The baseline: a bare Qt window of the main window's size, place and colour, and nothing else.
 // With --tick MS it also runs an empty timer of that period, to show what the wake-ups of a tick at
-// that pace cost on this machine.
+// that pace cost on this machine; with --clock a label shows the time, set by a timer every second, to
+// show what the least clock costs.
 #include <QApplication>
+#include <QLabel>
+#include <QTime>
 #include <QTimer>
 #include <QWidget>
 
@@ -20,9 +23,14 @@ int main(int argc, char** argv)
     Window.setFixedSize(284, 170);
     Window.move(192, 114);
     QTimer Tick;
-    if (argc > 2 && std::strcmp(argv[1], "--tick") == 0) {
-        Tick.setTimerType(Qt::PreciseTimer);
+    Tick.setTimerType(Qt::PreciseTimer);
+    if (argc > 2 && std::strcmp(argv[1], "--tick") == 0)
         Tick.start(std::atoi(argv[2]));
+    if (argc > 1 && std::strcmp(argv[1], "--clock") == 0) {
+        auto* Clock = new QLabel(&Window); // only here: text would load the fonts in the other baselines
+        Clock->setGeometry(12, 116, 69, 17);
+        QObject::connect(&Tick, &QTimer::timeout, [Clock] { Clock->setText(QTime::currentTime().toString()); });
+        Tick.start(1000);
     }
     Window.show();
     return Application.exec();

@@ -61,12 +61,13 @@ idle() { # file seconds program [args]
 seconds=30
 idle "$e2e_dir/bare" "$seconds" "$bare"
 idle "$e2e_dir/tick" "$seconds" "$bare" --tick 1000
+idle "$e2e_dir/clock" "$seconds" "$bare" --clock
 idle "$e2e_dir/player" "$seconds" "$player"
 idle "$e2e_dir/audacious" "$seconds" audacious
 echo "idle, the window up (the player's clock running), over $seconds s: resident memory 3 s after start, CPU of all"
 echo "threads, wake-ups a second of the user-interface thread and of all threads"
 printf '  %-22s %8s %9s %8s %8s\n' "" "memory" "CPU" "UI" "all"
-for run in bare:"bare Qt window" tick:"bare, 1 s timer" player:orrelin audacious:"audacious, its window"; do
+for run in bare:"bare Qt window" tick:"bare, 1 s timer" clock:"bare, clock label" player:orrelin audacious:"audacious, its window"; do
   file="$e2e_dir/${run%%:*}"
   printf '  %-22s %5.1f MB %7.3f %% %6.2f/s %6.2f/s\n' "${run#*:}" "$(cat "$file.rss")" "$(all_cpu "$file")" \
     "$(ui_wakeups "$file" "$(cat "$file.pid")")" "$(all_wakeups "$file")"
@@ -86,3 +87,5 @@ awk '{ mid = ($1 + $2) / 2; ms = (mid - int(mid)) * 1000; if (ms > 500) ms -= 10
   END { if (NR == 0) { print "  no change seen"; exit 1 }
         printf "  %d changes: median %.1f ms, min %.1f ms, max %.1f ms after the second; screen read every %.2f ms\n",
           NR, (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2, v[1], v[NR], read / NR }'
+awk 'NR == 1 { first = int($2) } { last = int($2) } END { printf "  seconds left out between the first change and the last: %d\n", last - first - (NR - 1) }' \
+  "$e2e_dir/clock.changes"
