@@ -9,6 +9,7 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <chrono>
 #include <ctime>
 #include <optional>
 
@@ -30,9 +31,11 @@ std::optional<std::string> DroppedFile(const QMimeData* Data)
 
 } // namespace
 
+// The precise wall clock: time() reads a coarse one that turns over a few ms after the second, when
+// the tick on that second has come already.
 void TForm1::Timer2Timer(TObject*)
 {
-    const std::time_t Now = std::time(nullptr);
+    const std::time_t Now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     std::tm Local{};
     localtime_r(&Now, &Local);
     Label1->SetCaption(FTimeFormat.Format(Local.tm_hour, Local.tm_min, Local.tm_sec));

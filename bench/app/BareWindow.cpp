@@ -1,10 +1,14 @@
 // The baseline: a bare Qt window of the main window's size, place and colour, and nothing else.
-// With --tick it also runs an empty 16 ms timer, the whole-millisecond pace nearest the player's
-// 64 Hz system tick, to show what the wake-ups alone cost on this machine.
+// With --tick MS it also runs an empty timer of that period, to show what the wake-ups of a tick at
+// that pace cost on this machine; with --clock a label shows the time, set by a timer every second, to
+// show what the least clock costs.
 #include <QApplication>
+#include <QLabel>
+#include <QTime>
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdlib>
 #include <cstring>
 
 int main(int argc, char** argv)
@@ -19,9 +23,14 @@ int main(int argc, char** argv)
     Window.setFixedSize(284, 170);
     Window.move(192, 114);
     QTimer Tick;
-    if (argc > 1 && std::strcmp(argv[1], "--tick") == 0) {
-        Tick.setTimerType(Qt::PreciseTimer);
-        Tick.start(16);
+    Tick.setTimerType(Qt::PreciseTimer);
+    if (argc > 2 && std::strcmp(argv[1], "--tick") == 0)
+        Tick.start(std::atoi(argv[2]));
+    if (argc > 1 && std::strcmp(argv[1], "--clock") == 0) {
+        auto* Clock = new QLabel(&Window); // only here: text would load the fonts in the other baselines
+        Clock->setGeometry(12, 116, 69, 17);
+        QObject::connect(&Tick, &QTimer::timeout, [Clock] { Clock->setText(QTime::currentTime().toString()); });
+        Tick.start(1000);
     }
     Window.show();
     return Application.exec();

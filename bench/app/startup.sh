@@ -1,19 +1,23 @@
 #!/usr/bin/env bash
-# Start-up to the first mapped and painted window, resident memory once idle, and idle CPU with the
-# clock running, of the player against a bare Qt window, under a private X display.
+# Start-up to the first mapped and painted window, resident memory once idle, idle CPU and wake-ups with
+# the clock running, of the player against a bare Qt window (and audacious with its window), and how soon
+# after each whole second the clock label is redrawn, under a private X display.
 #   bash bench/app/startup.sh [BUILD_DIR]     (default build/; builds the benchmark targets)
 # Figures only; nothing here fails on a target.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="${1:-$root/build}"
-cmake --build "$build" -j2 --target orrelin bare_window startup_probe >/dev/null
+cmake --build "$build" -j2 --target orrelin bare_window startup_probe change_probe >/dev/null
+bash "$root/scripts/setup.sh" audacious >/dev/null
 source "$root/scripts/e2e/session.sh"
+source "$root/scripts/bench/threads.sh"
 start_display
 start_sound
 
 player="$build/app/orrelin"
 bare="$build/bench/app/bare_window"
 probe="$build/bench/app/startup_probe"
+changes="$build/bench/app/change_probe"
 runs=15
 # A point of the window's maroon face right of the About button, in screen coordinates.
 at=(467 274 800000)
@@ -38,30 +42,50 @@ for figure in median minimum; do
     "$figure" "$bare_ms" "$player_ms" "$(ratio "$player_ms" "$bare_ms")"
 done
 
-# Starts a program, lets it settle, prints its resident memory (MB) and CPU share over a period.
-idle() { # seconds program [args]
-  local seconds="$1"
-  shift
+# Starts a program, lets it settle, then writes its resident memory (MB) to FILE.rss and its threads'
+# rates over SECONDS to FILE; the program's pid is in FILE.pid.
+idle() { # file seconds program [args]
+  local file="$1" seconds="$2"
+  shift 2
   "$@" >/dev/null 2>&1 &
-  local pid=$! t0 t1 rss
+  local pid=$!
   e2e_pids+=("$pid")
   sleep 3
-  rss="$(awk '/VmRSS/ {print $2 / 1024}' "/proc/$pid/status")"
-  t0="$(awk '{print $14 + $15}' "/proc/$pid/stat")"
-  sleep "$seconds"
-  t1="$(awk '{print $14 + $15}' "/proc/$pid/stat")"
+  echo "$pid" >"$file.pid"
+  awk '/VmRSS/ { print $2 / 1024 }' "/proc/$pid/status" >"$file.rss"
+  rates_of "$pid" "$seconds" >"$file"
   kill "$pid"
   wait "$pid" 2>/dev/null || true
-  awk -v r="$rss" -v d="$((t1 - t0))" -v hz="$(getconf CLK_TCK)" -v s="$seconds" \
-    'BEGIN {printf "%.1f %.3f\n", r, 100 * d / hz / s}'
 }
 
 seconds=30
-read -r bare_rss bare_cpu <<<"$(idle "$seconds" "$bare")"
-read -r _ tick_cpu <<<"$(idle "$seconds" "$bare" --tick)"
-read -r player_rss player_cpu <<<"$(idle "$seconds" "$player")"
-echo "resident memory once idle (3 s after start)"
-printf '  bare Qt window  %6.1f MB\n  orrelin         %6.1f MB   (target at most 36 MB)\n' "$bare_rss" "$player_rss"
-echo "CPU of the idle window over $seconds s (the player's clock running)"
-printf '  bare Qt window  %6.3f %%\n  bare, 16 ms tick %5.3f %%\n  orrelin         %6.3f %%   (target under 0.3 %% of a core)\n' \
-  "$bare_cpu" "$tick_cpu" "$player_cpu"
+idle "$e2e_dir/bare" "$seconds" "$bare"
+idle "$e2e_dir/tick" "$seconds" "$bare" --tick 1000
+idle "$e2e_dir/clock" "$seconds" "$bare" --clock
+idle "$e2e_dir/player" "$seconds" "$player"
+idle "$e2e_dir/audacious" "$seconds" audacious
+echo "idle, the window up (the player's clock running), over $seconds s: resident memory 3 s after start, CPU of all"
+echo "threads, wake-ups a second of the user-interface thread and of all threads"
+printf '  %-22s %8s %9s %8s %8s\n' "" "memory" "CPU" "UI" "all"
+for run in bare:"bare Qt window" tick:"bare, 1 s timer" clock:"bare, clock label" player:orrelin audacious:"audacious, its window"; do
+  file="$e2e_dir/${run%%:*}"
+  printf '  %-22s %5.1f MB %7.3f %% %6.2f/s %6.2f/s\n' "${run#*:}" "$(cat "$file.rss")" "$(all_cpu "$file")" \
+    "$(ui_wakeups "$file" "$(cat "$file.pid")")" "$(all_wakeups "$file")"
+done
+echo "  targets: orrelin at most 36 MB, under 0.05 % of a core, at most 1.5 wake-ups a second of its UI thread"
+echo "  orrelin's threads: $(per_thread "$e2e_dir/player")"
+
+# The clock label (inside the time panel at 8,112 of the window) watched for changes: each is placed
+# between the last read that saw the old text and the first that saw the new, and taken at the middle.
+source "$root/scripts/e2e/player.sh"
+ORRELIN="$player" start_player "$e2e_dir/clock.log"
+sleep 2
+"$changes" $((wx + 10)) $((wy + 114)) 69 21 20 >"$e2e_dir/clock.changes"
+echo "clock label redrawn after each whole second, over 20 s (target: median within 5 ms, never later than 20 ms)"
+awk '{ mid = ($1 + $2) / 2; ms = (mid - int(mid)) * 1000; if (ms > 500) ms -= 1000; print ms, ($2 - $1) * 1000 }' \
+  "$e2e_dir/clock.changes" | sort -g | awk '{ v[NR] = $1; read += $2 }
+  END { if (NR == 0) { print "  no change seen"; exit 1 }
+        printf "  %d changes: median %.1f ms, min %.1f ms, max %.1f ms after the second; screen read every %.2f ms\n",
+          NR, (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2, v[1], v[NR], read / NR }'
+awk 'NR == 1 { first = int($2) } { last = int($2) } END { printf "  seconds left out between the first change and the last: %d\n", last - first - (NR - 1) }' \
+  "$e2e_dir/clock.changes"

@@ -5,6 +5,8 @@
 #include "Exceptions.h"
 #include "Look.h"
 
+#include <cstdlib>
+
 namespace {
 
 // Qt keeps the count and the vector it was given for the application's whole life.
@@ -20,10 +22,22 @@ TProgramNameOnly& ProgramNameOnly(char* ProgramName)
     return Arguments;
 }
 
+// Window contents reach the X server through the connection rather than shared memory: the windows are
+// small, and a shared-memory image costs a round trip with the server after each paint, which woke the
+// user-interface thread a second time on every tick that redraws the clock. Set before the connection
+// opens; a value already set is kept. The fonts load meanwhile.
+char** BeforeTheDisplayOpens(char** Argv)
+{
+    setenv("QT_XCB_NO_MITSHM", "1", 0);
+    StartLoadingFonts();
+    return Argv;
+}
+
 } // namespace
 
 TApplication::TApplication(char* ProgramName)
-    : QApplication(ProgramNameOnly(ProgramName).Argc, ProgramNameOnly(ProgramName).Argv), TComponent(nullptr)
+    : QApplication(ProgramNameOnly(ProgramName).Argc, BeforeTheDisplayOpens(ProgramNameOnly(ProgramName).Argv)),
+      TComponent(nullptr)
 {
 }
 

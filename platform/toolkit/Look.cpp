@@ -6,6 +6,10 @@
 #include <QStyleFactory>
 #include <QWidget>
 
+#include <fontconfig/fontconfig.h>
+
+#include <thread>
+
 namespace {
 
 const QString DesignFamily = QStringLiteral("MS Sans Serif");
@@ -13,6 +17,8 @@ const QString DesignFamily = QStringLiteral("MS Sans Serif");
 // ("Comment" 44 px, "Artist" 23 px at 11 px) and an en_US clock fits its panel.
 constexpr int DesignStretch = 93;
 constexpr int NarrowestStretch = 50;
+
+std::jthread FontLoader; // joined at the latest when the program ends
 
 void InstallFontSubstitutes()
 {
@@ -27,8 +33,18 @@ void InstallFontSubstitutes()
 
 } // namespace
 
+// The configuration is the larger part of the first text drawn, and fontconfig may load it from any
+// thread; Qt's font database finds it ready.
+void StartLoadingFonts()
+{
+    if (!FontLoader.joinable())
+        FontLoader = std::jthread([] { FcInit(); });
+}
+
 void InstallToolkitLook()
 {
+    if (FontLoader.joinable())
+        FontLoader.join();
     InstallFontSubstitutes();
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 }

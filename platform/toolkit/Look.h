@@ -12,7 +12,10 @@ class QWidget;
 
 enum TFontStyle : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4 };
 
-void InstallToolkitLook();
+// Loads the system's font configuration on a helper thread, so it overlaps the opening of the display
+// connection instead of following it; call before the application object is built.
+void StartLoadingFonts();
+void InstallToolkitLook(); // waits for the fonts started above
 QFont ToolkitFont(const QString& Family, int PixelHeight, unsigned Styles = 0);
 // Font, narrowed further only as far as Text needs to fit in Width pixels.
 QFont NarrowedToFit(const QFont& Font, const QString& Text, int Width);

@@ -1,8 +1,11 @@
 #include "MediaPlayer.h"
 
+#include "SystemTick.h"
+
 #include <QMetaObject>
 #include <QObject>
 
+#include <optional>
 #include <utility>
 
 namespace {
@@ -48,6 +51,24 @@ struct TMediaPlayer::TState final : MciNotifySink {
     }
     DWORD_PTR Callback() { return reinterpret_cast<DWORD_PTR>(static_cast<MciNotifySink*>(this)); }
 
+    // The device sends one notice for each play it accepted, when that play ends, however it ends;
+    // until the last is in, the song moves by itself.
+    void PlayStarted()
+    {
+        if (PlaysUnderWay++ == 0)
+            Motion.emplace();
+    }
+    void PlayEnded()
+    {
+        if (PlaysUnderWay > 0 && --PlaysUnderWay == 0)
+            Motion.reset();
+    }
+    void PlaysGone()
+    {
+        PlaysUnderWay = 0;
+        Motion.reset();
+    }
+
     TMediaPlayer& Player;
     QObject Context;
     std::string FileName;
@@ -55,6 +76,8 @@ struct TMediaPlayer::TState final : MciNotifySink {
     MCIDEVICEID DeviceID = 0;
     MCIERROR Error = 0;
     TMPNotifyValues NotifyValue = nvSuccessful;
+    int PlaysUnderWay = 0;
+    std::optional<SystemTick::MotionClaim> Motion;
 };
 
 TMediaPlayer::TMediaPlayer(TComponent* Owner) : TComponent(Owner), FState(std::make_unique<TState>(*this)) {}
@@ -104,8 +127,11 @@ TMciCommandEntry TMediaPlayer::SetCommandEntry(TMciCommandEntry Entry)
     return std::exchange(CommandEntry(), std::move(Entry));
 }
 
+// A command that may move the song stirs the tick, so its outcome shows at once; queries do not.
 MCIERROR TMediaPlayer::Send(uint32_t Command, uint32_t Flags, void* Params)
 {
+    if (Command != MCI_STATUS && Command != MCI_GETDEVCAPS)
+        SystemTick::Stir();
     FState->Error = CommandEntry()(FState->DeviceID, Command, Flags, Params);
     return FState->Error;
 }
@@ -152,6 +178,7 @@ void TMediaPlayer::Close()
     Send(MCI_CLOSE, MCI_WAIT, &Close);
     // A failed close still ends this player's hold on the device.
     FState->DeviceID = 0;
+    FState->PlaysGone();
 }
 
 void TMediaPlayer::Play()
@@ -163,7 +190,8 @@ void TMediaPlayer::Play()
     }
     MCI_PLAY_PARMS Play{};
     Play.dwCallback = FState->Callback();
-    Send(MCI_PLAY, MCI_NOTIFY, &Play);
+    if (Send(MCI_PLAY, MCI_NOTIFY, &Play) == 0)
+        FState->PlayStarted();
 }
 
 void TMediaPlayer::Stop()
@@ -239,6 +267,8 @@ void TMediaPlayer::Deliver(MCIDEVICEID Device, uint32_t NotifyCode)
 {
     if (Device == 0 || Device != FState->DeviceID)
         return;
+    FState->PlayEnded();
+    SystemTick::Stir();
     FState->NotifyValue = NotifyValueOf(NotifyCode);
     if (OnNotify)
         OnNotify(this);

@@ -1,24 +1,29 @@
 #include "SystemTick.h"
 
+#include "WindowSight.h"
+
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QObject>
+#include <QThread>
 #include <QTimerEvent>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace SystemTick {
 
-// A thread's tick while any of its timers runs, on a grid of periods from its start: one event-loop
-// timer armed for the next grid point each time. A tick that falls due while the thread is busy is one
-// tick when it is free, however many grid points passed.
+// A thread's tick while any of its timers runs: one event-loop timer armed for the next grid point
+// each time, at the pace of the moment. A tick that falls due while the thread is busy is one tick when
+// it is free, however many grid points passed.
 class ThreadTick : public QObject {
 public:
     static ThreadTick* Open();
 
     void Add(QObject& Receiver) { FMembers.push_back({&Receiver, false}); }
     void Remove(QObject& Receiver);
+    void Repace(); // the pace may have changed
 
 private:
     struct Member {
@@ -26,22 +31,74 @@ private:
         bool Busy; // its handling of a tick is under way
     };
 
-    ThreadTick() : FOrigin(Clock::now()) {}
+    ThreadTick() = default;
     bool Arm();
     void timerEvent(QTimerEvent* Event) override;
+    WallClock::time_point ServedAt(WallClock::time_point Now) const;
+    Clock::time_point OnSteadyClock(WallClock::time_point Point);
     void Offer(QObject* Receiver, SystemTick::Event& Tick);
     void CloseIfUnused();
     Member* Find(QObject* Receiver);
 
-    const Clock::time_point FOrigin;
     int FTimerId = 0;
+    Clock::duration FPeriod{};
+    WallClock::time_point FNext{};   // the grid point armed for
+    WallClock::time_point FServed{}; // the last one served
+    Clock::duration FWallToSteady{}; // kept while it holds within a millisecond, so served points stay a whole period apart
     std::vector<Member> FMembers;
     int FDepth = 0; // ticks being offered, nested ones included
     bool FClosed = false; // no timer left; a later one opens a new tick
 };
 
 namespace {
+
 thread_local ThreadTick* Current = nullptr; // the calling thread's, while any of its timers runs
+
+// What sets the pace of the calling thread's tick; it outlives the thread's ticks.
+struct Motion {
+    int Claims = 0;
+    Clock::time_point StirredUntil{};
+};
+thread_local Motion Here;
+
+WallSource& Wall()
+{
+    static WallSource Source = [] { return WallClock::now(); };
+    return Source;
+}
+
+void Repace()
+{
+    if (Current)
+        Current->Repace();
+}
+
+// Windows live on the user-interface thread; a tick elsewhere has none in sight.
+bool InSight()
+{
+    const QCoreApplication* Application = QCoreApplication::instance();
+    if (!Application || Application->thread() != QThread::currentThread())
+        return false;
+    WindowSight::Watch(Repace);
+    return WindowSight::AnyInSight();
+}
+
+Clock::duration PacePeriod()
+{
+    const bool Moving = Here.Claims > 0 || Clock::now() < Here.StirredUntil;
+    return Moving && InSight() ? FastPeriod : SlowPeriod;
+}
+
+// The grid point at or before a moment; grid points fall on whole seconds and every period after one.
+WallClock::time_point GridPointAtOrBefore(WallClock::time_point Moment, Clock::duration Period)
+{
+    const auto Since = Moment.time_since_epoch();
+    auto Count = Since / Period;
+    if (Count * Period > Since)
+        --Count;
+    return WallClock::time_point(std::chrono::duration_cast<WallClock::duration>(Count * Period));
+}
+
 } // namespace
 
 ThreadTick* ThreadTick::Open()
@@ -55,14 +112,43 @@ ThreadTick* ThreadTick::Open()
     return nullptr;
 }
 
-// Whole milliseconds up to the next grid point; the event loop's timers never fire early.
+// Whole milliseconds up to the next grid point, read afresh from the wall clock, so a step of that
+// clock is followed from the next tick on; the event loop's timers never fire early.
 bool ThreadTick::Arm()
 {
-    const Clock::time_point Now = Clock::now();
-    const Clock::time_point Next = FOrigin + ((Now - FOrigin) / Period + 1) * Period;
-    const auto Wait = std::chrono::ceil<std::chrono::milliseconds>(Next - Now);
+    FPeriod = PacePeriod();
+    const WallClock::time_point Now = Wall()();
+    FNext = GridPointAtOrBefore(Now, FPeriod) + FPeriod;
+    if (FNext == FServed)
+        FNext += FPeriod; // the wall clock ran a hair behind the steady one: that point is done
+    const auto Wait = std::chrono::ceil<std::chrono::milliseconds>(FNext - Now);
     FTimerId = startTimer(Wait, Qt::PreciseTimer);
     return FTimerId != 0;
+}
+
+void ThreadTick::Repace()
+{
+    if (FClosed || PacePeriod() == FPeriod)
+        return;
+    killTimer(FTimerId);
+    Arm();
+}
+
+// The point armed for, unless the thread was busy past the next one or the wall clock stepped. A
+// hair early is the wall clock running a touch slow against the steady one.
+WallClock::time_point ThreadTick::ServedAt(WallClock::time_point Now) const
+{
+    if (Now >= FNext - std::chrono::milliseconds(1) && Now < FNext + FPeriod)
+        return FNext;
+    return GridPointAtOrBefore(Now, FPeriod);
+}
+
+Clock::time_point ThreadTick::OnSteadyClock(WallClock::time_point Point)
+{
+    const auto Offset = Clock::now().time_since_epoch() - std::chrono::duration_cast<Clock::duration>(Wall()().time_since_epoch());
+    if (std::chrono::abs(Offset - FWallToSteady) > std::chrono::milliseconds(1))
+        FWallToSteady = Offset;
+    return Clock::time_point(std::chrono::duration_cast<Clock::duration>(Point.time_since_epoch()) + FWallToSteady);
 }
 
 ThreadTick::Member* ThreadTick::Find(QObject* Receiver)
@@ -83,8 +169,9 @@ void ThreadTick::timerEvent(QTimerEvent* Event)
     if (Event->timerId() != FTimerId)
         return;
     killTimer(FTimerId);
+    FServed = ServedAt(Wall()());
+    SystemTick::Event Tick(OnSteadyClock(FServed));
     Arm(); // before the offers, so a handler's modal loop goes on ticking
-    SystemTick::Event Tick(Clock::now());
     std::vector<QObject*> Receivers;
     for (const Member& M : FMembers)
         Receivers.push_back(M.Receiver);
@@ -139,6 +226,29 @@ std::unique_ptr<Subscription> Subscription::Join(QObject& Receiver)
 Subscription::~Subscription()
 {
     FTick.Remove(FReceiver);
+}
+
+MotionClaim::MotionClaim()
+{
+    ++Here.Claims;
+    Repace();
+}
+
+MotionClaim::~MotionClaim()
+{
+    --Here.Claims;
+    Repace();
+}
+
+void Stir()
+{
+    Here.StirredUntil = Clock::now() + StirTime;
+    Repace();
+}
+
+WallSource SetWallClock(WallSource Source)
+{
+    return std::exchange(Wall(), std::move(Source));
 }
 
 } // namespace SystemTick

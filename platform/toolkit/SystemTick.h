@@ -1,12 +1,15 @@
 #pragma once
 
-// The desktop's clock tick: 64 times a second, the pace at which it serves message timers. Every
-// timer of a thread is offered the same tick, so the thread wakes once a tick however many timers
-// run, and not at all while none does.
+// The desktop's clock tick, the pace at which it serves message timers. Every timer of a thread is
+// offered the same tick, so the thread wakes once a tick however many timers run, and not at all while
+// none does. The ticks fall on a grid aligned to the wall clock's whole seconds, at one of two paces:
+// fast while something in sight moves by itself, otherwise once a second, on the second, which is all a
+// clock needs.
 
 #include <QEvent>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 class QObject;
@@ -14,7 +17,13 @@ class QObject;
 namespace SystemTick {
 
 using Clock = std::chrono::steady_clock;
-constexpr Clock::duration Period = std::chrono::microseconds(15625);
+using WallClock = std::chrono::system_clock;
+
+// Fast: a window of the program is in sight and something claims motion, or was stirred a moment ago.
+constexpr Clock::duration FastPeriod = std::chrono::milliseconds(125);
+constexpr Clock::duration SlowPeriod = std::chrono::seconds(1);
+// How long a stir keeps the fast pace: enough for what it started to settle on screen.
+constexpr Clock::duration StirTime = std::chrono::seconds(1);
 
 // What a receiver gets on each tick, through the application's event delivery (so a failure in one
 // receiver's handler reaches the error display and the other receivers still get the tick). A receiver
@@ -23,7 +32,7 @@ class Event : public QEvent {
 public:
     static Type Kind();
     explicit Event(Clock::time_point When) : QEvent(Kind()), Now(When) {}
-    const Clock::time_point Now;
+    const Clock::time_point Now; // the grid point served, on the steady clock
 };
 
 class ThreadTick;
@@ -42,5 +51,23 @@ private:
     ThreadTick& FTick;
     QObject& FReceiver;
 };
+
+// Something on the calling thread's windows moves by itself for as long as a claim lives (several
+// may be held at once).
+class MotionClaim {
+public:
+    MotionClaim();
+    ~MotionClaim();
+    MotionClaim(const MotionClaim&) = delete;
+    MotionClaim& operator=(const MotionClaim&) = delete;
+};
+
+// Something on the calling thread's windows just changed and may move for a moment: the fast pace for
+// StirTime, while in sight.
+void Stir();
+
+// The wall clock the grid is aligned to (the system's by default); returns the one it replaces.
+using WallSource = std::function<WallClock::time_point()>;
+WallSource SetWallClock(WallSource Source);
 
 } // namespace SystemTick

@@ -1,9 +1,9 @@
 #pragma once
 
 // The message timer: calls OnTimer on the user-interface thread every Interval milliseconds while it
-// is Enabled. Ticks come on the system's tick, 64 times a second at most, however short the interval
-// asked for, and a tick that falls due while the thread is busy is delivered once when it is free;
-// ticks never pile up.
+// is Enabled. Ticks come on the system's tick (SystemTick: 8 a second while something in sight moves,
+// else once a second, on the second), however short the interval asked for, and a tick that falls due
+// while the thread is busy is delivered once when it is free; ticks never pile up.
 
 #include "Component.h"
 

@@ -1,19 +1,20 @@
 #!/usr/bin/env bash
-# CPU time (user + system, every thread) of the whole player, its window up, playing a 60 s song to a
-# private PulseAudio null sink, against `audacious -H -q` on the same file and sink in the same run,
-# with the X server's CPU over each, and the floor that the timers' tick sets on this machine: a bare Qt
-# window doing nothing but waking at that pace for as long. Prints figures; fails only when a run
-# could not be made.
+# CPU time and wake-ups of the whole player, its window up, playing a 60 s song to a private PulseAudio
+# null sink, against `audacious -H -q` on the same file and sink in the same run, with the X server's CPU
+# over each, and the floor that the timers' tick sets on this machine: a bare Qt window doing nothing but
+# waking at the pace of a song playing in sight, for as long. Then the player's wake-ups while it plays
+# with its window unmapped, and in sight again. Prints figures; fails only when a run could not be made.
 #   scripts/bench/playback_cpu.sh [ROUNDS, 3]    ($ORRELIN: the program, default build/app/orrelin)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 export ORRELIN="${ORRELIN:-$root/build/app/orrelin}"
 bare="${BARE_WINDOW:-$root/build/bench/app/bare_window}"
 rounds="${1:-3}"
-bash "$root/scripts/setup.sh" audacious
+bash "$root/scripts/setup.sh" audacious >/dev/null
 source "$root/scripts/e2e/session.sh"
 source "$root/scripts/e2e/player.sh"
 source "$root/scripts/e2e/recording.sh"
+source "$root/scripts/bench/threads.sh"
 work="$e2e_dir/work"
 mkdir -p "$work"
 
@@ -21,17 +22,17 @@ mkdir -p "$work"
 cpu_seconds() {
   awk -v tick="$(getconf CLK_TCK)" '{ sub(/.*\) /, ""); printf "%.3f\n", ($12 + $13) / tick }' "/proc/$1/stat"
 }
-# "tid name seconds" for every thread of a live process.
-thread_seconds() {
-  local task
-  for task in /proc/"$1"/task/*; do
-    awk -v tick="$(getconf CLK_TCK)" -v tid="${task##*/}" -v name="$(tr ' ' _ <"$task/comm")" \
-      '{ sub(/.*\) /, ""); printf "%s %s %.2f\n", tid, name, ($12 + $13) / tick }' "$task/stat"
-  done
-}
 least() { tr ' ' '\n' | sort -g | head -1; }
 minus() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f\n", a - b }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2fx\n", a / b; else print "n/a" }'; }
+# CPU seconds of all threads in a rates file over SECONDS.
+span_cpu() { awk -v s="$2" '{ c += $3 } END { printf "%.3f\n", c * s / 100 }' "$1"; }
+# Steady play: from a second after the first sound, for 50 s (the song is 60 s), both players alike.
+steady=50
+steady_span() { # pid rates-file
+  sleep 1
+  rates_of "$1" "$steady" >"$2"
+}
 
 # A 60 s song with some movement in it, so the decoder works as on music: a chord that slides.
 sox -n -r 44100 -c 2 "$work/song.wav" synth 60 sine 220-440 sine 330-660 sine 550-275 vol 0.3 remix 1,2,3 1,2,3
@@ -43,8 +44,8 @@ start_sound
 rec="$work/sink.wav"
 record_sink "$rec"
 
-# Orrelin: the whole process from its start to the end of the song, and the play alone (Play pressed
-# to the end heard on the sink).
+# Orrelin: the whole process from its start to the end of the song, the play (Play pressed to the end
+# heard on the sink), and its threads' rates over the steady span.
 orrelin_round() {
   local x_start x_play x_end play_cpu end_cpu
   x_start="$(cpu_seconds "$xvfb_pid")"
@@ -52,37 +53,46 @@ orrelin_round() {
   open_song "$work/song.mp3"
   wait_no_other
   play_cpu="$(cpu_seconds "$app")"
-  thread_seconds "$app" >"$work/threads.before"
   x_play="$(cpu_seconds "$xvfb_pid")"
   press 36 20
   wait_until 20 hears_sound "$rec" || { echo "orrelin: nothing heard" >&2; exit 1; }
+  steady_span "$app" "$work/orrelin.rates"
   wait_until 120 hears_silence "$rec" || { echo "orrelin: the song did not end" >&2; exit 1; }
   end_cpu="$(cpu_seconds "$app")"
-  thread_seconds "$app" >"$work/threads.after"
   x_end="$(cpu_seconds "$xvfb_pid")"
   kill "$app"
   wait "$app" 2>/dev/null || true
   orrelin_total="$end_cpu" orrelin_play="$(minus "$end_cpu" "$play_cpu")"
+  orrelin_steady="$(span_cpu "$work/orrelin.rates" "$steady")"
   orrelin_x_total="$(minus "$x_end" "$x_start")" orrelin_x_play="$(minus "$x_end" "$x_play")"
 }
 
-# audacious, headless, quits once the song has played: the whole process by /usr/bin/time.
+# audacious, headless, quits once the song has played: the whole process by /usr/bin/time, and its
+# threads' rates over the same steady span.
 audacious_round() {
-  local x_start x_end heard_from
+  local x_start x_end heard_from timer pid
   heard_from="$(recorded_seconds "$rec")"
   x_start="$(cpu_seconds "$xvfb_pid")"
-  /usr/bin/time -f "%U %S" -o "$work/audacious.time" audacious -H -q "$work/song.mp3" >"$work/audacious.log" 2>&1
+  /usr/bin/time -f "%U %S" -o "$work/audacious.time" audacious -H -q "$work/song.mp3" >"$work/audacious.log" 2>&1 &
+  timer=$!
+  started() { pid="$(pgrep -P "$timer" | head -1)"; [[ -n "$pid" ]]; }
+  wait_until 20 started || { echo "audacious did not start" >&2; exit 1; }
+  wait_until 20 hears_sound "$rec" || { echo "audacious: nothing heard" >&2; exit 1; }
+  steady_span "$pid" "$work/audacious.rates"
+  wait "$timer" || true
   x_end="$(cpu_seconds "$xvfb_pid")"
   audacious_total="$(awk '{ printf "%.3f\n", $1 + $2 }' "$work/audacious.time")"
+  audacious_steady="$(span_cpu "$work/audacious.rates" "$steady")"
   audacious_x="$(minus "$x_end" "$x_start")"
   # What it played must have reached the sink, or the figure means nothing.
-  audacious_heard="$(sox --ignore-length "$rec" -n trim "$heard_from" remix 1 silence 1 1s 1% reverse silence 1 1s 1% reverse stat 2>&1 |
+  audacious_length="$(sox --ignore-length "$rec" -n trim "$heard_from" remix 1 silence 1 1s 1% reverse silence 1 1s 1% reverse stat 2>&1 |
     awk '/Length/ { printf "%.1f\n", $3 }')"
 }
 
-# The floor: a bare Qt window with an empty tick, over as long as the song plays.
+# The floor: a bare Qt window with an empty 125 ms tick, the pace of a song playing in sight, over as
+# long as the song plays.
 tick_floor_round() {
-  "$bare" --tick >/dev/null 2>&1 &
+  "$bare" --tick 125 >/dev/null 2>&1 &
   local pid=$! before
   sleep 1
   before="$(cpu_seconds "$pid")"
@@ -93,22 +103,48 @@ tick_floor_round() {
 }
 
 echo "CPU seconds (user+sys) for one 60 s song to the null sink; X server (Xvfb) CPU over the same span"
-printf "%-6s %-28s %-28s %-24s %-6s %s\n" round "orrelin whole (play only)" "Xvfb whole (play only)" "audacious -H -q (heard)" \
-  "Xvfb" "bare Qt + 16 ms tick"
-wholes=() plays=() audaciouses=() floors=()
+echo "steady: all threads (schedstat) over ${steady} s from a second after the first sound; audacious whole by /usr/bin/time"
+printf "%-6s %-32s %-22s %-30s %-6s %s\n" round "orrelin whole (play, steady)" "Xvfb whole (play)" "audacious whole (steady, length)" \
+  "Xvfb" "bare Qt + 125 ms tick"
+wholes=() plays=() steadies=() audaciouses=() audacious_steadies=() floors=()
 for ((round = 1; round <= rounds; round++)); do
   orrelin_round
   audacious_round
   tick_floor_round
-  wholes+=("$orrelin_total") plays+=("$orrelin_play") audaciouses+=("$audacious_total") floors+=("$tick_floor")
-  printf "%-6s %-28s %-28s %-24s %-6s %s\n" "$round" "$orrelin_total ($orrelin_play)" "$orrelin_x_total ($orrelin_x_play)" \
-    "$audacious_total (${audacious_heard:-?} s)" "$audacious_x" "$tick_floor"
-  echo "orrelin's threads over the play: $(awk 'NR == FNR { was[$1] = $3; next } { printf "%s %.2f  ", $2, $3 - was[$1] }' \
-    "$work/threads.before" "$work/threads.after")"
-  echo "ratio orrelin/audacious: whole $(ratio "$orrelin_total" "$audacious_total"), play only $(ratio "$orrelin_play" "$audacious_total") (target at most 1.5x)"
+  wholes+=("$orrelin_total") plays+=("$orrelin_play") steadies+=("$orrelin_steady") floors+=("$tick_floor")
+  audaciouses+=("$audacious_total") audacious_steadies+=("$audacious_steady")
+  printf "%-6s %-32s %-22s %-30s %-6s %s\n" "$round" "$orrelin_total ($orrelin_play, $orrelin_steady)" \
+    "$orrelin_x_total ($orrelin_x_play)" "$audacious_total ($audacious_steady, ${audacious_length:-?} s)" "$audacious_x" "$tick_floor"
+  echo "  wake-ups a second over the steady span: orrelin all threads $(all_wakeups "$work/orrelin.rates") (target at most 30)," \
+    "UI thread $(ui_wakeups "$work/orrelin.rates" "$app"); audacious -H all threads $(all_wakeups "$work/audacious.rates")"
+  echo "  orrelin's threads: $(per_thread "$work/orrelin.rates")"
+  echo "  audacious's threads: $(per_thread "$work/audacious.rates")"
+  echo "  ratio orrelin/audacious over the steady span $(ratio "$orrelin_steady" "$audacious_steady") (target at most 1.0x);" \
+    "play only vs audacious whole $(ratio "$orrelin_play" "$audacious_total")"
 done
 # The machine is shared: the least of each over the rounds is the figure least disturbed by others.
-whole="$(least <<<"${wholes[*]}")" play="$(least <<<"${plays[*]}")" audacious="$(least <<<"${audaciouses[*]}")"
-floor="$(least <<<"${floors[*]}")"
-echo "least of $rounds rounds: orrelin whole $whole, play only $play, audacious $audacious, tick floor $floor;" \
-  "ratio whole $(ratio "$whole" "$audacious"), play only $(ratio "$play" "$audacious"), tick floor alone $(ratio "$floor" "$audacious")"
+whole="$(least <<<"${wholes[*]}")" play="$(least <<<"${plays[*]}")" steady_least="$(least <<<"${steadies[*]}")"
+audacious="$(least <<<"${audaciouses[*]}")" audacious_steady_least="$(least <<<"${audacious_steadies[*]}")" floor="$(least <<<"${floors[*]}")"
+echo "least of $rounds rounds: orrelin whole $whole, play $play, steady $steady_least; audacious whole $audacious," \
+  "steady $audacious_steady_least; tick floor $floor (60 s); ratio steady $(ratio "$steady_least" "$audacious_steady_least")," \
+  "play vs audacious whole $(ratio "$play" "$audacious")"
+
+# The same song with the window unmapped a while into the play, then mapped again: the UI thread's
+# wake-ups over 10 s each.
+start_player "$work/app.log"
+open_song "$work/song.mp3"
+wait_no_other
+press 36 20
+wait_until 20 hears_sound "$rec" || { echo "orrelin: nothing heard" >&2; exit 1; }
+xdotool windowunmap --sync "$wid"
+sleep 2
+rates_of "$app" 10 >"$work/unmapped.rates"
+xdotool windowmap --sync "$wid"
+sleep 2
+rates_of "$app" 10 >"$work/mapped.rates"
+kill "$app"
+wait "$app" 2>/dev/null || true
+echo "playing, window unmapped: UI thread $(ui_wakeups "$work/unmapped.rates" "$app") wake-ups a second (target at most 1.5)," \
+  "all threads $(all_wakeups "$work/unmapped.rates"); mapped again: UI thread $(ui_wakeups "$work/mapped.rates" "$app")," \
+  "all threads $(all_wakeups "$work/mapped.rates")"
+echo "  unmapped: $(per_thread "$work/unmapped.rates")"

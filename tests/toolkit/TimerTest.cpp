@@ -2,11 +2,10 @@
 
 #include "Exceptions.h"
 #include "SystemTick.h"
+#include "TickProbe.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +15,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+using namespace std::chrono_literals;
+using TickProbe::RunFor;
 
 namespace {
 
@@ -31,6 +33,15 @@ struct TickCounter {
 };
 
 void Sleep(int Milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(Milliseconds)); }
+
+// The tick at its fast pace, as while a song plays in sight, so these cases need not wait for seconds.
+struct FastPace {
+    TickProbe::Window InSight;
+    SystemTick::MotionClaim Motion;
+};
+
+// Longer than a tick of the fast pace, so at least one tick falls due meanwhile.
+constexpr int BeyondATick = 200;
 
 // Lets the thread stay busy past several due times, then gives the event loop one pass.
 int TicksAfterBusyThread(TTimer& Timer, int BusyMilliseconds)
@@ -61,7 +72,7 @@ struct TRunCase {
     const char* Name;
     bool Enabled;
     unsigned Interval;
-    int Ticks; // in one event-loop pass after 200 ms of a busy thread
+    int Ticks; // in one event-loop pass after a busy thread
 };
 void PrintTo(const TRunCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
@@ -71,10 +82,11 @@ class TimerRuns : public testing::TestWithParam<TRunCase> {};
 TEST_P(TimerRuns, DeliversOneTickOnceTheThreadIsFree)
 {
     const TRunCase& Case = GetParam();
+    FastPace Pace;
     TTimer Timer(nullptr);
     Timer.SetInterval(Case.Interval);
     Timer.SetEnabled(Case.Enabled);
-    EXPECT_EQ(TicksAfterBusyThread(Timer, 200), Case.Ticks);
+    EXPECT_EQ(TicksAfterBusyThread(Timer, BeyondATick), Case.Ticks);
 }
 
 INSTANTIATE_TEST_SUITE_P(Timer, TimerRuns,
@@ -95,9 +107,10 @@ class TimerAssignments : public testing::TestWithParam<TResetCase> {};
 TEST_P(TimerAssignments, RestartTheCountOnlyWhenTheValueChanges)
 {
     const TResetCase& Case = GetParam();
+    FastPace Pace;
     TTimer Timer(nullptr);
     Timer.SetInterval(10);
-    Sleep(50);
+    Sleep(BeyondATick);
     Case.Assign(Timer);
     EXPECT_EQ(TicksAfterBusyThread(Timer, 0), Case.Ticks);
 }
@@ -109,31 +122,37 @@ INSTANTIATE_TEST_SUITE_P(Timer, TimerAssignments,
         TResetCase{"OffAndOn", [](TTimer& T) { T.SetEnabled(false); T.SetEnabled(true); }, 0}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
-// Runs the event loop for Milliseconds.
-void RunFor(int Milliseconds)
-{
-    QEventLoop Loop;
-    QTimer::singleShot(Milliseconds, &Loop, &QEventLoop::quit);
-    Loop.exec();
-}
-
 // A 1 ms timer left to the event loop ticks no faster than the system's tick.
 TEST(Timer, ShortIntervalsTickAtMostOnEverySystemTick)
 {
+    FastPace Pace;
     TTimer Timer(nullptr);
     Timer.SetInterval(1);
     TickCounter Counter(Timer);
     QElapsedTimer Clock;
     Clock.start();
-    RunFor(300);
+    RunFor(600ms);
     const auto Elapsed = std::chrono::nanoseconds(Clock.nsecsElapsed());
     EXPECT_GE(Counter.Ticks, 1);
-    EXPECT_LE(Counter.Ticks, Elapsed / SystemTick::Period + 1) << "over " << Elapsed.count() << " ns";
+    EXPECT_LE(Counter.Ticks, Elapsed / SystemTick::FastPeriod + 1) << "over " << Elapsed.count() << " ns";
+}
+
+// At the slow pace a timer of whole seconds ticks on every second it falls due, not on every other one:
+// the grid points serving it lie exactly a period apart, however late each tick arrives.
+TEST(Timer, WholeSecondIntervalsTickEverySecondAtTheSlowPace)
+{
+    TickProbe::FakeWall Wall;
+    Wall.Set(TickProbe::Noon + 900ms);
+    TTimer Timer(nullptr); // 1000 ms: due at 1.900, served at 2.000, 3.000 and 4.000
+    TickCounter Counter(Timer);
+    RunFor(3400ms);
+    EXPECT_EQ(Counter.Ticks, 3);
 }
 
 // Timers started at different moments are served on the same tick, so the thread wakes once for all.
 TEST(Timer, TimersShareTheSystemTick)
 {
+    FastPace Pace;
     QElapsedTimer Clock;
     Clock.start();
     std::vector<qint64> First, Second;
@@ -143,7 +162,7 @@ TEST(Timer, TimersShareTheSystemTick)
     Sleep(5);
     B.SetInterval(1);
     B.OnTimer = [&](TObject*) { Second.push_back(Clock.nsecsElapsed()); };
-    RunFor(200);
+    RunFor(500ms);
     ASSERT_FALSE(Second.empty());
     for (const qint64 At : Second) {
         const auto Before = std::upper_bound(First.begin(), First.end(), At);
@@ -156,13 +175,14 @@ TEST(Timer, TimersShareTheSystemTick)
 // the other timers go on; a handler in that loop may stop every timer, the looping one included.
 TEST(Timer, HandlersMayNestLoopsAndStopTimers)
 {
+    FastPace Pace;
     TTimer Modal(nullptr), Other(nullptr);
     Modal.SetInterval(1);
     Other.SetInterval(1);
     int ModalTicks = 0, OtherTicks = 0;
     Modal.OnTimer = [&](TObject*) {
         ++ModalTicks;
-        RunFor(150);
+        RunFor(600ms); // the other timer's third tick falls within
     };
     Other.OnTimer = [&](TObject*) {
         if (++OtherTicks == 3) {
@@ -170,17 +190,18 @@ TEST(Timer, HandlersMayNestLoopsAndStopTimers)
             Other.SetEnabled(false);
         }
     };
-    RunFor(300);
+    RunFor(1200ms);
     EXPECT_EQ(ModalTicks, 1);
     EXPECT_EQ(OtherTicks, 3) << "a stopped timer went on ticking";
     Other.SetEnabled(true);
-    EXPECT_EQ(TicksAfterBusyThread(Other, 50), 1);
+    EXPECT_EQ(TicksAfterBusyThread(Other, BeyondATick), 1);
 }
 
 // A timer that the system cannot grant (here: asked for from a thread that has no event loop for
 // it) raises the toolkit's failure and stays off, so switching it on later tries again.
 TEST(Timer, NoSystemTimerRaisesAndLeavesTheTimerOff)
 {
+    FastPace Pace;
     TTimer Timer(nullptr);
     Timer.SetEnabled(false);
     Timer.SetInterval(10);
@@ -198,7 +219,7 @@ TEST(Timer, NoSystemTimerRaisesAndLeavesTheTimerOff)
     EXPECT_EQ(Message, "Not enough timers available");
     EXPECT_FALSE(Timer.Enabled());
     Timer.SetEnabled(true);
-    EXPECT_EQ(TicksAfterBusyThread(Timer, 50), 1);
+    EXPECT_EQ(TicksAfterBusyThread(Timer, BeyondATick), 1);
 }
 
 // The same failure from a timer created where no event loop can serve it: its owner's creation fails.
