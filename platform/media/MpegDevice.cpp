@@ -1,13 +1,15 @@
 #include "MpegDevice.h"
 
 #include <algorithm>
+#include <pthread.h>
 #include <utility>
 
 namespace {
 
-// Audio goes to the output a tenth of a second at a time: few enough writes to cost little, and
-// a stop doesn't wait for them, as it interrupts the output.
-constexpr long BlocksPerSecond = 10;
+// Audio goes to the output a quarter of a second at a time, as much as a sound server asks for at
+// once: one write, and one wake of the playback thread, for each of its requests. A stop doesn't
+// wait for them, as it interrupts the output.
+constexpr long BlocksPerSecond = 4;
 
 } // namespace
 
@@ -99,7 +101,9 @@ void MpegDevice::Resume()
     FWake.notify_all();
 }
 
-int64_t MpegDevice::Halt()
+// An output that does not silence (its server stopped answering) is closed, and the play it was
+// giving counts as lost.
+MpegDevice::Halted MpegDevice::Halt()
 {
     const int64_t Heard = FHeard.Heard(HeardClock::Clock::now());
     {
@@ -112,8 +116,17 @@ int64_t MpegDevice::Halt()
     std::unique_lock Lock(FMutex);
     FParked.wait(Lock, [this] { return FParkedNow; });
     FPlaying = false;
-    FOutput->Drop();
-    return Heard;
+    if (FOutput->Drop())
+        return {Heard, false};
+    CloseOutput();
+    return {Heard, true};
+}
+
+// Under the lock, the thread touching no output: the next Play opens it again.
+void MpegDevice::CloseOutput()
+{
+    FOutput->Close();
+    FOutputOpen = false;
 }
 
 // Only while the thread is parked.
@@ -123,18 +136,20 @@ void MpegDevice::MoveTo(int64_t Frame)
     FHeard.Hold(Frame);
 }
 
-void MpegDevice::Stop()
+MCIERROR MpegDevice::Stop()
 {
     MciNotifySink* Sink = nullptr;
     {
         std::lock_guard Lock(FMutex);
         if (!FPlay)
-            return;
+            return 0;
         Sink = FSink;
         FSink = nullptr;
     }
-    MoveTo(Halt());
-    Notify(Sink, MCI_NOTIFY_ABORTED);
+    const Halted Stopped = Halt();
+    MoveTo(Stopped.Heard);
+    Notify(Sink, Stopped.Lost ? MCI_NOTIFY_FAILURE : MCI_NOTIFY_ABORTED);
+    return Stopped.Lost ? MCIERR_NO_AUDIO_OUTPUT : 0;
 }
 
 MCIERROR MpegDevice::Seek(uint32_t Ms)
@@ -149,16 +164,30 @@ MCIERROR MpegDevice::Seek(uint32_t Ms)
         std::lock_guard Lock(FMutex);
         WasPlaying = FPlay;
     }
-    if (WasPlaying)
-        Halt();
+    const Halted Stopped = WasPlaying ? Halt() : Halted{};
     MoveTo(Frame);
+    if (Stopped.Lost)
+        return LosePlay();
     if (WasPlaying)
         Resume();
     return 0;
 }
 
+// A command found the output gone: the play it stopped ends as a failure.
+MCIERROR MpegDevice::LosePlay()
+{
+    MciNotifySink* Sink = nullptr;
+    {
+        std::lock_guard Lock(FMutex);
+        Sink = std::exchange(FSink, nullptr);
+    }
+    Notify(Sink, MCI_NOTIFY_FAILURE);
+    return MCIERR_NO_AUDIO_OUTPUT;
+}
+
 void MpegDevice::Run()
 {
+    pthread_setname_np(pthread_self(), "playback"); // tells it apart in the benchmarks' figures
     std::unique_lock Lock(FMutex);
     for (;;) {
         FParkedNow = true;
@@ -185,9 +214,12 @@ MpegDevice::Step MpegDevice::PlayBlock()
     const size_t Bytes = FDecoder->Read(FBlock.data(), FBlock.size());
     if (Bytes == 0)
         return Step::Ended;
+    const auto Frames = static_cast<int64_t>(Bytes / FDecoder->FrameBytes());
+    // An output whose buffer is smaller than a block plays the first of it before the write returns.
+    FHeard.Allow(FRunStart + FRunWritten + Frames);
     if (!FOutput->Write(FBlock.data(), Bytes))
         return Step::Failed;
-    FRunWritten += static_cast<int64_t>(Bytes / FDecoder->FrameBytes());
+    FRunWritten += Frames;
     return Follow(FRunStart + FRunWritten) < 0 ? Step::Failed : Step::Going;
 }
 
@@ -234,8 +266,7 @@ void MpegDevice::FinishPlay(std::unique_lock<std::mutex>& Lock, uint64_t Generat
 void MpegDevice::FailPlay(std::unique_lock<std::mutex>& Lock)
 {
     MoveTo(FHeard.Heard(HeardClock::Clock::now()));
-    FOutput->Close();
-    FOutputOpen = false;
+    CloseOutput();
     EndPlay(Lock, MCI_NOTIFY_FAILURE);
 }
 

@@ -23,7 +23,7 @@ public:
     ~MpegDevice(); // silences the output and joins the thread
 
     MCIERROR Play(MciNotifySink* Sink); // returns at once; the sink hears how the play ended
-    void Stop();                         // silences now; the position stays where it was heard
+    MCIERROR Stop();                     // silences now; the position stays where it was heard
     MCIERROR Seek(uint32_t Ms);          // sample-accurate; playing goes on from there
     uint32_t LengthMs() const;
     uint32_t PositionMs() const;
@@ -31,6 +31,10 @@ public:
 
 private:
     enum class Step { Going, Ended, Failed };
+    struct Halted {
+        int64_t Heard = 0; // the frame heard when the play was stopped
+        bool Lost = false; // the output failed to silence, and is closed
+    };
 
     MpegDevice(MCIDEVICEID Id, std::unique_ptr<Decoder> Source);
     void Run();
@@ -39,7 +43,9 @@ private:
     void FailPlay(std::unique_lock<std::mutex>& Lock);
     int64_t Follow(int64_t Limit);
     void EndPlay(std::unique_lock<std::mutex>& Lock, uint32_t NotifyCode);
-    int64_t Halt(); // stops the thread's play; the frame heard when it was asked
+    Halted Halt(); // stops the thread's play
+    void CloseOutput();
+    MCIERROR LosePlay();
     void MoveTo(int64_t Frame);
     void Resume();
     uint32_t MsOf(int64_t Frame) const;

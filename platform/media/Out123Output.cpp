@@ -15,7 +15,7 @@ constexpr const char* Driver = "alsa";
 
 // ALSA through libout123, which cannot say how much the device holds, so that is estimated from how
 // the writes wait.
-class Out123Output final : public AudioOutput {
+class Out123Output final : public DeviceOutput {
 public:
     ~Out123Output() override { Close(); }
 
@@ -66,13 +66,17 @@ public:
 
     int64_t Delay(Clock::time_point Now) override { return FEstimate.Level(Now); }
 
-    void Drop() override
+    // A card answers or fails at once: ALSA has no server to wait on.
+    bool NoAnswer() const override { return false; }
+
+    bool Drop() override
     {
         std::lock_guard Lock(FCallMutex);
         if (FHandle)
             out123_drop(FHandle);
         FEstimate.Reset(FRate);
         FInterrupted = false;
+        return true;
     }
 
     void Close() override
@@ -102,7 +106,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<AudioOutput> MakeAlsaOutput()
+std::unique_ptr<DeviceOutput> MakeAlsaOutput()
 {
     return std::make_unique<Out123Output>();
 }

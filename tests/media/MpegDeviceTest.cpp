@@ -42,9 +42,11 @@ private:
     std::vector<std::pair<MCIDEVICEID, uint32_t>> FReceived;
 };
 
-// A paced null output that can refuse to start or fail after some writes, counting its starts.
+// A paced null output that can refuse to start, fail after some writes or fail to silence (a sound
+// server that stopped answering), counting its starts.
 struct OutputScript {
     std::atomic<bool> StartFails = false;
+    std::atomic<bool> DropFails = false;
     std::atomic<int> WritesBeforeFailure = -1; // -1: never fails
     std::atomic<int> Starts = 0;
 };
@@ -67,7 +69,7 @@ public:
     }
     void Interrupt() override { FInner->Interrupt(); }
     int64_t Delay(Clock::time_point Now) override { return FInner->Delay(Now); }
-    void Drop() override { FInner->Drop(); }
+    bool Drop() override { return FInner->Drop() && !FScript.DropFails; }
     void Close() override { FInner->Close(); }
 
 private:
@@ -401,7 +403,7 @@ TEST_F(MpegDeviceTest, WithoutSoundOutputOpenWorksAndPlayAnswersNoAudioOutput)
 TEST_F(MpegDeviceTest, OutputLostMidSongEndsQuietlyHoldsThePositionAndReopensOnPlay)
 {
     const MCIDEVICEID Id = MustOpen(Cbr44);
-    Script.WritesBeforeFailure = 5; // half a second of audio
+    Script.WritesBeforeFailure = 2; // half a second of audio
     ASSERT_EQ(Play(Id, Sink), 0u);
     EXPECT_EQ(Sink.WaitFor(1), (std::vector<std::pair<MCIDEVICEID, uint32_t>>{{Id, MCI_NOTIFY_FAILURE}}));
     EXPECT_EQ(Status(Id, MCI_STATUS_MODE), MCI_MODE_STOP);
@@ -417,6 +419,42 @@ TEST_F(MpegDeviceTest, OutputLostMidSongEndsQuietlyHoldsThePositionAndReopensOnP
     EXPECT_EQ(Script.Starts, 2);
     std::this_thread::sleep_for(200ms);
     ExpectPositionNear(Id, Resumed, Held);
+}
+
+TEST_F(MpegDeviceTest, AnOutputThatDoesNotSilenceEndsThePlayAsAFailureAndReopensOnPlay)
+{
+    struct Case {
+        const char* Command;
+        MCIERROR (*Send)(MCIDEVICEID);
+        uint32_t HeldLow, HeldHigh; // where the position stands after it
+    };
+    const Case Cases[] = {
+        {"stop", [](MCIDEVICEID Id) { return Stop(Id); }, 300, 450},
+        {"seek", [](MCIDEVICEID Id) { return SeekTo(Id, 2000); }, 2000, 2000},
+    };
+    for (const Case& C : Cases) {
+        const MCIDEVICEID Id = MustOpen(Cbr44);
+        Notices Ends;
+        Script.Starts = 0;
+        Script.DropFails = true;
+        ASSERT_EQ(Play(Id, Ends), 0u);
+        std::this_thread::sleep_for(400ms);
+        EXPECT_EQ(C.Send(Id), MCIERR_NO_AUDIO_OUTPUT) << C.Command;
+        EXPECT_EQ(Ends.WaitFor(1), (std::vector<std::pair<MCIDEVICEID, uint32_t>>{{Id, MCI_NOTIFY_FAILURE}}))
+            << C.Command;
+        EXPECT_EQ(Status(Id, MCI_STATUS_MODE), MCI_MODE_STOP) << C.Command;
+        const uint32_t Held = Position(Id);
+        EXPECT_GE(Held, C.HeldLow) << C.Command;
+        EXPECT_LE(Held, C.HeldHigh) << C.Command;
+
+        Script.DropFails = false;
+        const auto Resumed = Clock::now();
+        ASSERT_EQ(Play(Id, Ends), 0u) << C.Command;
+        EXPECT_EQ(Script.Starts, 2) << C.Command << ": the output opens again";
+        std::this_thread::sleep_for(300ms);
+        ExpectPositionNear(Id, Resumed, Held);
+        EXPECT_EQ(Stop(Id), 0u) << C.Command;
+    }
 }
 
 } // namespace
