@@ -6,10 +6,10 @@
 
 namespace {
 
-// Audio goes to the output a quarter of a second at a time, as much as a sound server asks for at
-// once: one write, and one wake of the playback thread, for each of its requests. A stop doesn't
-// wait for them, as it interrupts the output.
-constexpr long BlocksPerSecond = 4;
+// Audio goes to the output half a second at a time, as much as a sound server asks for at once:
+// one write, and one wake of the playback thread, for each of its requests. A stop doesn't wait
+// for them, as it interrupts the output.
+constexpr long BlocksPerSecond = 2;
 
 } // namespace
 
@@ -229,8 +229,10 @@ int64_t MpegDevice::Follow(int64_t Limit)
 {
     const auto Now = HeardClock::Clock::now();
     const int64_t Queued = FOutput->Delay(Now);
-    if (Queued >= 0)
+    if (Queued >= 0 && FOutput->Hearing())
         FHeard.Run(Limit - Queued, Limit, Now);
+    else if (Queued >= 0)
+        FHeard.Hold(Limit - Queued);
     return Queued;
 }
 

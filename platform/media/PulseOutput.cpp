@@ -13,13 +13,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The server asks for more only once RequestMs has played, so it wakes us four times a second
-// rather than forty, and holds about twice that in the stream. With the latency adjusted, it gives
+// The server asks for more only once RequestMs has played, so it wakes us twice a second rather
+// than forty, and holds about twice that in the stream. With the latency adjusted, it gives
 // the sink half of what the target leaves over those two requests: SinkMs, small as before, so what
 // the sink has taken is little (a sink that cannot take it back plays it out after a stop; the null
 // sink's monitor lost the start of short songs with a sink buffer of 250 ms). The position does not
 // depend on the sizes: it comes from the server's own count of what is queued.
-constexpr uint32_t RequestMs = 250;
+constexpr uint32_t RequestMs = 500;
 constexpr uint32_t SinkMs = 25;
 constexpr uint32_t TargetMs = 2 * RequestMs + 2 * SinkMs;
 
@@ -109,13 +109,18 @@ public:
                 Recount();
             if (Failed())
                 return -1;
-            if (!FCount.Valid)
+            if (!FCount.Valid) {
+                FHearing = true;
                 return FWritten; // no count from the server: all of it is still queued
+            }
         }
+        FHearing = FCount.Playing;
         const auto Played = FCount.Playing ? std::max(Now - FCount.At, Clock::duration::zero()) : Clock::duration::zero();
         const int64_t PlayedFrames = std::chrono::duration_cast<std::chrono::microseconds>(Played).count() * FSpec.rate / 1000000;
         return std::clamp<int64_t>(FCount.Queued + (FWritten - FCount.Written) - PlayedFrames, 0, FWritten);
     }
+
+    bool Hearing() const override { return FHearing; }
 
     bool Drop() override
     {
@@ -370,6 +375,7 @@ private:
     bool FStartPending = false; // the next write starts playing
     bool FPrebuffered = false;  // the server holds playback back until more than a frame is queued
     Count FCount;
+    bool FHearing = true; // as of the last Delay, for the playback thread
 };
 
 } // namespace

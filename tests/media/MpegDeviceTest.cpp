@@ -403,7 +403,7 @@ TEST_F(MpegDeviceTest, WithoutSoundOutputOpenWorksAndPlayAnswersNoAudioOutput)
 TEST_F(MpegDeviceTest, OutputLostMidSongEndsQuietlyHoldsThePositionAndReopensOnPlay)
 {
     const MCIDEVICEID Id = MustOpen(Cbr44);
-    Script.WritesBeforeFailure = 2; // half a second of audio
+    Script.WritesBeforeFailure = 1; // half a second of audio
     ASSERT_EQ(Play(Id, Sink), 0u);
     EXPECT_EQ(Sink.WaitFor(1), (std::vector<std::pair<MCIDEVICEID, uint32_t>>{{Id, MCI_NOTIFY_FAILURE}}));
     EXPECT_EQ(Status(Id, MCI_STATUS_MODE), MCI_MODE_STOP);
