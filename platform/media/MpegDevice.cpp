@@ -10,6 +10,9 @@ namespace {
 // one write, and one wake of the playback thread, for each of its requests. A stop doesn't wait
 // for them, as it interrupts the output.
 constexpr long BlocksPerSecond = 2;
+// The first block of a run is this share of one: the output starts sooner, and says sooner whether
+// it plays.
+constexpr size_t FirstBlockShare = 5;
 
 } // namespace
 
@@ -95,7 +98,7 @@ void MpegDevice::Resume()
     std::lock_guard Lock(FMutex);
     FRunStart = FHeard.Heard(HeardClock::Clock::now());
     FRunWritten = 0;
-    FHeard.Run(FRunStart, FRunStart, HeardClock::Clock::now());
+    FHeard.Hold(FRunStart); // until the output says it plays
     FPlay = true;
     FPlaying = true;
     FWake.notify_all();
@@ -211,10 +214,12 @@ void MpegDevice::Run()
 
 MpegDevice::Step MpegDevice::PlayBlock()
 {
-    const size_t Bytes = FDecoder->Read(FBlock.data(), FBlock.size());
+    const size_t FrameBytes = FDecoder->FrameBytes();
+    const size_t Wanted = FRunWritten == 0 ? FBlock.size() / FrameBytes / FirstBlockShare * FrameBytes : FBlock.size();
+    const size_t Bytes = FDecoder->Read(FBlock.data(), Wanted);
     if (Bytes == 0)
         return Step::Ended;
-    const auto Frames = static_cast<int64_t>(Bytes / FDecoder->FrameBytes());
+    const auto Frames = static_cast<int64_t>(Bytes / FrameBytes);
     // An output whose buffer is smaller than a block plays the first of it before the write returns.
     FHeard.Allow(FRunStart + FRunWritten + Frames);
     if (!FOutput->Write(FBlock.data(), Bytes))

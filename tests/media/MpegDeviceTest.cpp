@@ -42,11 +42,13 @@ private:
     std::vector<std::pair<MCIDEVICEID, uint32_t>> FReceived;
 };
 
-// A paced null output that can refuse to start, fail after some writes or fail to silence (a sound
-// server that stopped answering), counting its starts.
+// A paced null output that can refuse to start, fail after some writes, fail to silence (a sound
+// server that stopped answering) or hold its queue unheard (a sink that starts late), counting its
+// starts.
 struct OutputScript {
     std::atomic<bool> StartFails = false;
     std::atomic<bool> DropFails = false;
+    std::atomic<bool> NotHearing = false;
     std::atomic<int> WritesBeforeFailure = -1; // -1: never fails
     std::atomic<int> Starts = 0;
 };
@@ -65,16 +67,20 @@ public:
             return false;
         if (FScript.WritesBeforeFailure > 0)
             --FScript.WritesBeforeFailure;
+        if (FScript.NotHearing)
+            FUnheard += static_cast<int64_t>(Bytes / 4); // 16-bit stereo, as the songs played here
         return FInner->Write(Data, Bytes);
     }
     void Interrupt() override { FInner->Interrupt(); }
-    int64_t Delay(Clock::time_point Now) override { return FInner->Delay(Now); }
+    int64_t Delay(Clock::time_point Now) override { return FScript.NotHearing ? FUnheard.load() : FInner->Delay(Now); }
+    bool Hearing() const override { return !FScript.NotHearing; }
     bool Drop() override { return FInner->Drop() && !FScript.DropFails; }
     void Close() override { FInner->Close(); }
 
 private:
     OutputScript& FScript;
     std::unique_ptr<AudioOutput> FInner;
+    std::atomic<int64_t> FUnheard = 0; // frames written while nothing is heard
 };
 
 MCIERROR OpenFile(const std::string& Name, MCIDEVICEID& Id)
@@ -403,13 +409,13 @@ TEST_F(MpegDeviceTest, WithoutSoundOutputOpenWorksAndPlayAnswersNoAudioOutput)
 TEST_F(MpegDeviceTest, OutputLostMidSongEndsQuietlyHoldsThePositionAndReopensOnPlay)
 {
     const MCIDEVICEID Id = MustOpen(Cbr44);
-    Script.WritesBeforeFailure = 1; // half a second of audio
+    Script.WritesBeforeFailure = 2; // six tenths of a second of audio, the last tenth still queued
     ASSERT_EQ(Play(Id, Sink), 0u);
     EXPECT_EQ(Sink.WaitFor(1), (std::vector<std::pair<MCIDEVICEID, uint32_t>>{{Id, MCI_NOTIFY_FAILURE}}));
     EXPECT_EQ(Status(Id, MCI_STATUS_MODE), MCI_MODE_STOP);
     const uint32_t Held = Position(Id);
-    EXPECT_GE(Held, 300u);
-    EXPECT_LE(Held, 500u);
+    EXPECT_GE(Held, 400u);
+    EXPECT_LE(Held, 600u);
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(Position(Id), Held);
 
@@ -455,6 +461,20 @@ TEST_F(MpegDeviceTest, AnOutputThatDoesNotSilenceEndsThePlayAsAFailureAndReopens
         ExpectPositionNear(Id, Resumed, Held);
         EXPECT_EQ(Stop(Id), 0u) << C.Command;
     }
+}
+
+TEST_F(MpegDeviceTest, PositionHoldsWhileTheOutputHasYetToPlayWhatItHolds)
+{
+    const MCIDEVICEID Id = MustOpen(Cbr44);
+    Script.NotHearing = true;
+    ASSERT_EQ(Play(Id, Sink), 0u);
+    std::this_thread::sleep_for(300ms);
+    const uint32_t Held = Position(Id);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(Position(Id), Held) << "nothing heard, so the position stands";
+    Script.NotHearing = false;
+    std::this_thread::sleep_for(1200ms);
+    EXPECT_GT(Position(Id), Held + 400) << "it goes on once the output plays";
 }
 
 } // namespace
