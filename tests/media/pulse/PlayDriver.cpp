@@ -4,9 +4,9 @@
 //   PlayDriver lose FILE      plays until the output fails (the script stops the server); prints the
 //                             held position and the CPU seconds spent in the second after the failure
 //   PlayDriver none FILE      prints the result of play when no output can be opened
-//   PlayDriver commands FILE  reads play, stop, position, notice and quit from its input, one a
-//                             line, and answers each on a line: the result (or the value asked for)
-//                             and the milliseconds the command took
+//   PlayDriver commands FILE  reads play, stop, seek (to 1 s), position, notice and quit from its
+//                             input, one a line, and answers each on a line: the result (or the value
+//                             asked for) and the milliseconds the command took; quit closes the file
 #include "Mci.h"
 
 #include <chrono>
@@ -81,6 +81,10 @@ void Commands(MCIDEVICEID Id, Notices& Sink)
         } else if (Command == "stop") {
             MCI_GENERIC_PARMS Stop{};
             Answer = mciSendCommand(Id, MCI_STOP, MCI_WAIT, &Stop);
+        } else if (Command == "seek") {
+            MCI_SEEK_PARMS Seek{};
+            Seek.dwTo = 1000;
+            Answer = mciSendCommand(Id, MCI_SEEK, MCI_WAIT | MCI_TO, &Seek);
         } else if (Command == "position") {
             Answer = Status(Id, MCI_STATUS_POSITION);
         } else if (Command == "notice") {

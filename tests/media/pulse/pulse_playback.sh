@@ -116,7 +116,8 @@ done
 echo "stream properties: application name, icon name and role shown"
 
 # The server stopped (SIGSTOP) while a song plays: Stop, then Play, each come back within the limit
-# (about a second) with the failure code; once the server answers again, Play is heard.
+# (about a second) with the failure code; once the server answers again, Play is heard. So for a
+# seek while playing, and the close.
 within_limit() { awk -v t="$took" 'BEGIN { exit !(t < 1500) }'; }
 start_commands "$work/long.mp3"
 ask play
@@ -138,8 +139,21 @@ ask play
 [[ "$answer" == 0 ]] || fail "Play answered $answer once the server answers again"
 wait_until 10 hears_tone "$work/again.wav" 440 || fail "not heard once the server answers again"
 echo "server answers again: Play heard"
-ask stop
+kill -STOP "$e2e_pulse_pid"
+ask seek
+echo "server stopped: a seek while playing answered $answer in $took ms"
+within_limit || fail "the seek took $took ms with the server stopped"
+[[ "$answer" == 326 ]] || fail "the seek answered $answer with the server stopped"
+kill -CONT "$e2e_pulse_pid"
+ask play
+[[ "$answer" == 0 ]] || fail "Play answered $answer after the seek, once the server answers again"
+kill -STOP "$e2e_pulse_pid"
+closing="$EPOCHREALTIME"
 quit_commands
+took="$(awk -v a="$closing" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.0f\n", (b - a) * 1000 }')"
+echo "server stopped: the close (and the driver's exit) took $took ms"
+within_limit || fail "the close took $took ms with the server stopped"
+kill -CONT "$e2e_pulse_pid"
 kill "$record_pid"
 
 # Plays SONG and stops the server SECONDS later: the play must end as a failure (the driver's "lose"),
