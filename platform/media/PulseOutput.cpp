@@ -94,30 +94,21 @@ public:
     }
 
     // By the server's count, never more than was written since the last drop: what a flush left in
-    // the sink must not pull the position back before a seek's target. Between counts the queue goes
-    // down at the rate; a count is asked for afresh once it is old, when the stream was not playing,
-    // or when nothing was written since (the end of a song plays out).
+    // the sink must not pull the position back before a seek's target.
     int64_t Delay(Clock::time_point Now) override
     {
         if (!FLoop)
             return 0;
         const LoopLock Lock(FLoop);
+        if (!Failed() && CountStale(Now) && !FInterrupted)
+            Recount();
         if (Failed())
             return -1;
-        if (!FCount.Valid || !FCount.Playing || FCount.Written == FWritten || Now - FCount.At >= CountLife) {
-            if (!FInterrupted)
-                Recount();
-            if (Failed())
-                return -1;
-            if (!FCount.Valid) {
-                FHearing = true;
-                return FWritten; // no count from the server: all of it is still queued
-            }
-        }
-        FHearing = FCount.Playing;
-        const auto Played = FCount.Playing ? std::max(Now - FCount.At, Clock::duration::zero()) : Clock::duration::zero();
-        const int64_t PlayedFrames = std::chrono::duration_cast<std::chrono::microseconds>(Played).count() * FSpec.rate / 1000000;
-        return std::clamp<int64_t>(FCount.Queued + (FWritten - FCount.Written) - PlayedFrames, 0, FWritten);
+        FHearing = !FCount.Valid || FCount.Playing;
+        if (!FCount.Valid)
+            return FWritten; // no count from the server: all of it is still queued
+        const int64_t Played = FCount.Playing ? FramesIn(Now - FCount.At) : 0;
+        return std::clamp<int64_t>(FCount.Queued + (FWritten - FCount.Written) - Played, 0, FWritten);
     }
 
     bool Hearing() const override { return FHearing; }
@@ -153,6 +144,20 @@ private:
         int64_t Written = 0;
         Clock::time_point At{};
     };
+
+    // Under the loop lock. Between counts the queue goes down at the rate while the stream is fed and
+    // playing; a count is asked for afresh once it is old, when the stream was not playing, or when
+    // nothing was written since (the end of a song plays out, and ends on the server's word).
+    bool CountStale(Clock::time_point Now) const
+    {
+        return !FCount.Valid || !FCount.Playing || FCount.Written == FWritten || Now - FCount.At >= CountLife;
+    }
+
+    int64_t FramesIn(Clock::duration Span) const
+    {
+        const auto Usec = std::chrono::duration_cast<std::chrono::microseconds>(Span).count();
+        return std::max<int64_t>(0, Usec) * FSpec.rate / 1000000;
+    }
 
     // A context, then a stream on it, each waited for until it is ready, both by Deadline.
     bool Open(Clock::time_point Deadline)
