@@ -6,7 +6,8 @@
 #   2. Stop through the server: how long the command takes while playing.
 #   3. Play to first sound on the sink, from the launch of the player, against `paplay` of the same
 #      song; both measured on one running recording of the sink's monitor.
-#   scripts/bench/audio_threads.sh [ROUNDS, 5] [SPAN, 10]    ($BUILD: the build dir, default build)
+#   scripts/bench/audio_threads.sh [ROUNDS, 5] [SPAN, 10]    ($BUILD: the build dir, default build;
+#   $BASELINE_DRIVER: a PlayDriver built from an earlier commit, whose threads are measured too)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="${BUILD:-$root/build}"
@@ -28,14 +29,14 @@ sox -q -n -r 44100 -c 2 -b 16 "$work/beep.wav" synth 2 sine 440 vol 0.5
 lame --quiet -b 128 "$work/beep.wav" "$work/beep.mp3"
 start_sound
 
-# "tid name voluntary nonvoluntary cpu-ticks" for every thread of a live process.
+# "tid name voluntary nonvoluntary cpu-nanoseconds" for every thread of a live process.
 thread_counts() {
   local task
   for task in /proc/"$1"/task/*; do
     printf "%s %s %s %s %s\n" "${task##*/}" "$(tr ' ' _ <"$task/comm")" \
       "$(awk '/^voluntary_ctxt_switches/ { print $2 }' "$task/status")" \
       "$(awk '/^nonvoluntary_ctxt_switches/ { print $2 }' "$task/status")" \
-      "$(sed 's/.*) //' "$task/stat" | awk '{ print $12 + $13 }')"
+      "$(cut -d' ' -f1 "$task/schedstat")"
   done
 }
 # PROCESS-ID LABEL: per thread over SPAN seconds from now, wake-ups a second and CPU milliseconds.
@@ -43,21 +44,27 @@ thread_figures() {
   thread_counts "$1" >"$work/before"
   sleep "$span"
   thread_counts "$1" >"$work/after"
-  awk -v span="$span" -v tick="$(getconf CLK_TCK)" -v label="$2" '
+  awk -v span="$span" -v label="$2" '
     NR == FNR { v[$1] = $3; n[$1] = $4; c[$1] = $5; next }
-    ($1 in v) { wakes = ($3 - v[$1]) / span; forced = ($4 - n[$1]) / span; cpu = ($5 - c[$1]) * 1000 / tick
+    ($1 in v) { wakes = ($3 - v[$1]) / span; forced = ($4 - n[$1]) / span; cpu = ($5 - c[$1]) / 1e6
                 total += wakes; all_forced += forced; all_cpu += cpu
-                printf "  %-10s %-16s %6.1f wake-ups/s (+%.1f forced)  %5.0f ms CPU\n", label, $2, wakes, forced, cpu }
-    END { printf "  %-10s %-16s %6.1f wake-ups/s (+%.1f forced)  %5.0f ms CPU\n", label, "all threads", total, all_forced, all_cpu }' \
+                printf "  %-10s %-16s %6.1f wake-ups/s (+%.1f forced)  %6.1f ms CPU\n", label, $2, wakes, forced, cpu }
+    END { printf "  %-10s %-16s %6.1f wake-ups/s (+%.1f forced)  %6.1f ms CPU\n", label, "all threads", total, all_forced, all_cpu }' \
     "$work/before" "$work/after"
 }
+# PLAYER LABEL: the threads of PlayDriver (or another build of it) playing the song.
+driver_figures() {
+  "$1" end "$work/song.mp3" >/dev/null &
+  local pid=$!
+  sleep 5
+  thread_figures "$pid" "$2"
+  kill "$pid"
+  wait "$pid" 2>/dev/null || true
+}
+
 echo "== wake-ups and CPU per thread over $span s of steady play (5 s after the start)"
-"$driver" end "$work/song.mp3" >/dev/null &
-ours=$!
-sleep 5
-thread_figures "$ours" orrelin
-kill "$ours"
-wait "$ours" 2>/dev/null || true
+driver_figures "$driver" orrelin
+if [[ -n "${BASELINE_DRIVER:-}" ]]; then driver_figures "$BASELINE_DRIVER" before; fi
 audacious -H -q "$work/song.mp3" >"$work/audacious.log" 2>&1 &
 theirs=$!
 sleep 5
