@@ -28,7 +28,7 @@ public:
     virtual int64_t Delay(Clock::time_point Now) = 0;
     // Whether the device was playing what it holds at the last Delay; false while it has yet to
     // start (a sound server's sink that starts a new stream late) or ran dry, so hearing stands still.
-    virtual bool Hearing() const { return true; }
+    virtual bool Hearing() const = 0;
     // Silences the device at once, forgetting what is queued; ends an Interrupt. False when the
     // device failed, or did not answer in time (a sound server that stopped).
     virtual bool Drop() = 0;

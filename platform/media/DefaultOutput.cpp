@@ -28,6 +28,7 @@ public:
             FChosen->Interrupt();
     }
     int64_t Delay(Clock::time_point Now) override { return FChosen->Delay(Now); }
+    bool Hearing() const override { return FChosen->Hearing(); }
     bool Drop() override { return !FChosen || FChosen->Drop(); }
     void Close() override
     {

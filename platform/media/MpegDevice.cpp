@@ -13,6 +13,10 @@ constexpr long BlocksPerSecond = 2;
 // The first block of a run is this share of one: the output starts sooner, and says sooner whether
 // it plays.
 constexpr size_t FirstBlockShare = 5;
+// While the output holds a block or more and has yet to play it, it is asked this often whether it
+// plays: a full output takes the next block only once its server asks for more, which may come a
+// block's time after it began to play.
+constexpr auto HearingCheck = std::chrono::milliseconds(100);
 
 } // namespace
 
@@ -209,6 +213,8 @@ void MpegDevice::Run()
             FinishPlay(Lock, Generation);
         else if (Result == Step::Failed)
             FailPlay(Lock);
+        else if (Result == Step::Unheard)
+            AwaitHearing(Lock, Generation);
     }
 }
 
@@ -225,7 +231,33 @@ MpegDevice::Step MpegDevice::PlayBlock()
     if (!FOutput->Write(FBlock.data(), Bytes))
         return Step::Failed;
     FRunWritten += Frames;
-    return Follow(FRunStart + FRunWritten) < 0 ? Step::Failed : Step::Going;
+    const int64_t Queued = Follow(FRunStart + FRunWritten);
+    if (Queued < 0)
+        return Step::Failed;
+    return !FOutput->Hearing() && Queued >= BlockFrames() ? Step::Unheard : Step::Going;
+}
+
+int64_t MpegDevice::BlockFrames() const
+{
+    return static_cast<int64_t>(FBlock.size() / FDecoder->FrameBytes());
+}
+
+// The output holds plenty and plays none of it yet (a sink that starts late): the position stands
+// until it plays, and follows it from then on, ready for a command meanwhile.
+void MpegDevice::AwaitHearing(std::unique_lock<std::mutex>& Lock, uint64_t Generation)
+{
+    for (;;) {
+        FWake.wait_for(Lock, HearingCheck);
+        if (Generation != FGeneration)
+            return;
+        const int64_t Queued = Follow(FRunStart + FRunWritten);
+        if (Queued < 0) {
+            FailPlay(Lock);
+            return;
+        }
+        if (FOutput->Hearing() || Queued < BlockFrames())
+            return;
+    }
 }
 
 // Publishes what the output says is heard of the run's first Limit frames; returns the frames it

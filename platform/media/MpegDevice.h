@@ -30,7 +30,7 @@ public:
     bool Playing() const { return FPlaying; }
 
 private:
-    enum class Step { Going, Ended, Failed };
+    enum class Step { Going, Unheard, Ended, Failed };
     struct Halted {
         int64_t Heard = 0; // the frame heard when the play was stopped
         bool Lost = false; // the output failed to silence, and is closed
@@ -41,7 +41,9 @@ private:
     Step PlayBlock();
     void FinishPlay(std::unique_lock<std::mutex>& Lock, uint64_t Generation);
     void FailPlay(std::unique_lock<std::mutex>& Lock);
+    void AwaitHearing(std::unique_lock<std::mutex>& Lock, uint64_t Generation);
     int64_t Follow(int64_t Limit);
+    int64_t BlockFrames() const;
     void EndPlay(std::unique_lock<std::mutex>& Lock, uint32_t NotifyCode);
     Halted Halt(); // stops the thread's play
     void CloseOutput();

@@ -57,6 +57,8 @@ public:
         return FQueued;
     }
 
+    bool Hearing() const override { return true; } // from the first frame on
+
     bool Drop() override
     {
         std::lock_guard Lock(FMutex);

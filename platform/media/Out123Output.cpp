@@ -65,6 +65,7 @@ public:
     }
 
     int64_t Delay(Clock::time_point Now) override { return FEstimate.Level(Now); }
+    bool Hearing() const override { return true; } // the estimate counts a stalled device as full
 
     // A card answers or fails at once: ALSA has no server to wait on.
     bool NoAnswer() const override { return false; }
