@@ -15,18 +15,23 @@ public:
 
     virtual ~AudioOutput() = default;
 
-    // Opens the sound device for 16-bit samples at this rate and channel count; false when there is none.
+    // Opens the sound device for 16-bit samples at this rate and channel count; false when there is
+    // none, or it did not answer in time.
     virtual bool Start(long Rate, int Channels) = 0;
     // Queues whole frames, waiting while the device is full; false when the device failed.
     virtual bool Write(const unsigned char* Data, size_t Bytes) = 0;
     // Makes a waiting Write, and every Write until the next Drop, return at once; they may lose
-    // what they had not queued.
+    // what they had not queued. Delay meanwhile answers without asking the device.
     virtual void Interrupt() = 0;
     // Frames queued and not yet heard, as of Now; negative when the device failed, so nothing queued
     // will be heard.
     virtual int64_t Delay(Clock::time_point Now) = 0;
-    // Silences the device at once, forgetting what is queued; ends an Interrupt.
-    virtual void Drop() = 0;
+    // Whether the device was playing what it holds at the last Delay; false while it has yet to
+    // start (a sound server's sink that starts a new stream late) or ran dry, so hearing stands still.
+    virtual bool Hearing() const = 0;
+    // Silences the device at once, forgetting what is queued; ends an Interrupt. False when the
+    // device failed, or did not answer in time (a sound server that stopped).
+    virtual bool Drop() = 0;
     // Closes the device; the next Start opens it again.
     virtual void Close() = 0;
 };

@@ -5,7 +5,8 @@
 namespace {
 
 // Plays through the first of the device outputs that starts, chosen again at every Start, so a
-// sound server that has come back since is taken up again.
+// sound server that has come back since is taken up again. One that is there and does not answer
+// ends the choice.
 class FirstThatStarts final : public AudioOutput {
 public:
     bool Start(long Rate, int Channels) override
@@ -14,6 +15,8 @@ public:
             FChosen = Make();
             if (FChosen->Start(Rate, Channels))
                 return true;
+            if (FChosen->NoAnswer())
+                return false;
         }
         return false;
     }
@@ -25,11 +28,8 @@ public:
             FChosen->Interrupt();
     }
     int64_t Delay(Clock::time_point Now) override { return FChosen->Delay(Now); }
-    void Drop() override
-    {
-        if (FChosen)
-            FChosen->Drop();
-    }
+    bool Hearing() const override { return FChosen->Hearing(); }
+    bool Drop() override { return !FChosen || FChosen->Drop(); }
     void Close() override
     {
         if (FChosen)
@@ -40,7 +40,7 @@ private:
     static constexpr std::array Choices{&MakePulseOutput, &MakeAlsaOutput};
 
     // Replaced only by Start, which no other call overlaps; the last one tried stays when none starts.
-    std::unique_ptr<AudioOutput> FChosen;
+    std::unique_ptr<DeviceOutput> FChosen;
 };
 
 AudioOutputFactory& Factory()

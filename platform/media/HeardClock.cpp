@@ -12,6 +12,12 @@ void HeardClock::Run(int64_t Heard, int64_t Limit, Clock::time_point At)
     Publish(Heard, Limit, std::chrono::duration_cast<std::chrono::nanoseconds>(At.time_since_epoch()).count(), true);
 }
 
+void HeardClock::Allow(int64_t Limit)
+{
+    Publish(FBase.load(std::memory_order_relaxed), Limit, FAtNs.load(std::memory_order_relaxed),
+            FRunning.load(std::memory_order_relaxed));
+}
+
 void HeardClock::Publish(int64_t Base, int64_t Limit, int64_t AtNs, bool Running)
 {
     const uint32_t Sequence = FSequence.load(std::memory_order_relaxed);

@@ -18,6 +18,9 @@ public:
     // Heard was heard at At, and hearing goes on at the rate, never past Limit (what the device got).
     void Run(int64_t Heard, int64_t Limit, Clock::time_point At);
     int64_t Heard(Clock::time_point Now) const;
+    // Hearing may go on up to Limit, if it goes on: the device is giving the output that much. Only
+    // for the owner of the moment, as it reads what it published.
+    void Allow(int64_t Limit);
 
 private:
     void Publish(int64_t Base, int64_t Limit, int64_t AtNs, bool Running);

@@ -187,7 +187,7 @@ MCIERROR mciSendCommand(MCIDEVICEID Id, uint32_t Command, uint32_t Flags, void* 
     switch (Command) {
     case MCI_CLOSE: Devices.Devices.erase(Id); return 0;
     case MCI_PLAY: return Play(*Device, Flags, static_cast<MCI_PLAY_PARMS*>(Params));
-    case MCI_STOP: Device->Stop(); return 0;
+    case MCI_STOP: return Device->Stop();
     case MCI_SEEK: return Seek(*Media, Flags, static_cast<MCI_SEEK_PARMS*>(Params));
     case MCI_STATUS: return Status(*Media, Flags, static_cast<MCI_STATUS_PARMS*>(Params));
     case MCI_SET: return Set(*Media, Flags, static_cast<MCI_SET_PARMS*>(Params));

@@ -74,7 +74,8 @@ constexpr MCIERROR MCIERR_BAD_TIME_FORMAT = 293;
 constexpr MCIERROR MCIERR_INVALID_FILE = 296;
 constexpr MCIERROR MCIERR_NULL_PARAMETER_BLOCK = 297;
 constexpr MCIERROR MCIERR_FILENAME_REQUIRED = 304;
-// The interface's number for "no suitable wave output": no sound server or card could be opened.
+// The interface's number for "no suitable wave output": no sound server or card could be opened, or
+// the one in use stopped answering.
 constexpr MCIERROR MCIERR_NO_AUDIO_OUTPUT = 326;
 constexpr MCIERROR MCIERR_FILE_READ = 348;
 // The first of the numbers the interface leaves to each device: the file holds no MPEG audio.

@@ -1,13 +1,22 @@
 #include "MpegDevice.h"
 
 #include <algorithm>
+#include <pthread.h>
 #include <utility>
 
 namespace {
 
-// Audio goes to the output a tenth of a second at a time: few enough writes to cost little, and
-// a stop doesn't wait for them, as it interrupts the output.
-constexpr long BlocksPerSecond = 10;
+// Audio goes to the output half a second at a time, as much as a sound server asks for at once:
+// one write, and one wake of the playback thread, for each of its requests. A stop doesn't wait
+// for them, as it interrupts the output.
+constexpr long BlocksPerSecond = 2;
+// The first block of a run is this share of one: the output starts sooner, and says sooner whether
+// it plays.
+constexpr size_t FirstBlockShare = 5;
+// While the output holds a block or more and has yet to play it, it is asked this often whether it
+// plays: a full output takes the next block only once its server asks for more, which may come a
+// block's time after it began to play.
+constexpr auto HearingCheck = std::chrono::milliseconds(100);
 
 } // namespace
 
@@ -77,13 +86,15 @@ void MpegDevice::Resume()
     std::lock_guard Lock(FMutex);
     FRunStart = FHeard.Heard(HeardClock::Clock::now());
     FRunWritten = 0;
-    FHeard.Run(FRunStart, FRunStart, HeardClock::Clock::now());
+    FHeard.Hold(FRunStart); // until the output says it plays
     FPlay = true;
     FPlaying = true;
     FWake.notify_all();
 }
 
-int64_t MpegDevice::Halt()
+// An output that does not silence (its server stopped answering) is closed, and the play it was
+// giving counts as lost.
+MpegDevice::Halted MpegDevice::Halt()
 {
     const int64_t Heard = FHeard.Heard(HeardClock::Clock::now());
     {
@@ -96,8 +107,17 @@ int64_t MpegDevice::Halt()
     std::unique_lock Lock(FMutex);
     FParked.wait(Lock, [this] { return FParkedNow; });
     FPlaying = false;
-    FOutput->Drop();
-    return Heard;
+    if (FOutput->Drop())
+        return {Heard, false};
+    CloseOutput();
+    return {Heard, true};
+}
+
+// Under the lock, the thread touching no output: the next Play opens it again.
+void MpegDevice::CloseOutput()
+{
+    FOutput->Close();
+    FOutputOpen = false;
 }
 
 // Only while the thread is parked.
@@ -107,18 +127,20 @@ void MpegDevice::MoveTo(int64_t Frame)
     FHeard.Hold(Frame);
 }
 
-void MpegDevice::Stop()
+MCIERROR MpegDevice::Stop()
 {
     MciNotifySink* Sink = nullptr;
     {
         std::lock_guard Lock(FMutex);
         if (!FPlay)
-            return;
+            return 0;
         Sink = FSink;
         FSink = nullptr;
     }
-    MoveTo(Halt());
-    Notify(Sink, MCI_NOTIFY_ABORTED);
+    const Halted Stopped = Halt();
+    MoveTo(Stopped.Heard);
+    Notify(Sink, Stopped.Lost ? MCI_NOTIFY_FAILURE : MCI_NOTIFY_ABORTED);
+    return Stopped.Lost ? MCIERR_NO_AUDIO_OUTPUT : 0;
 }
 
 MCIERROR MpegDevice::Seek(int64_t Frame)
@@ -130,16 +152,30 @@ MCIERROR MpegDevice::Seek(int64_t Frame)
         std::lock_guard Lock(FMutex);
         WasPlaying = FPlay;
     }
-    if (WasPlaying)
-        Halt();
+    const Halted Stopped = WasPlaying ? Halt() : Halted{};
     MoveTo(Frame);
+    if (Stopped.Lost)
+        return LosePlay();
     if (WasPlaying)
         Resume();
     return 0;
 }
 
+// A command found the output gone: the play it stopped ends as a failure.
+MCIERROR MpegDevice::LosePlay()
+{
+    MciNotifySink* Sink = nullptr;
+    {
+        std::lock_guard Lock(FMutex);
+        Sink = std::exchange(FSink, nullptr);
+    }
+    Notify(Sink, MCI_NOTIFY_FAILURE);
+    return MCIERR_NO_AUDIO_OUTPUT;
+}
+
 void MpegDevice::Run()
 {
+    pthread_setname_np(pthread_self(), "playback"); // tells it apart in the benchmarks' figures
     std::unique_lock Lock(FMutex);
     for (;;) {
         FParkedNow = true;
@@ -158,18 +194,51 @@ void MpegDevice::Run()
             FinishPlay(Lock, Generation);
         else if (Result == Step::Failed)
             FailPlay(Lock);
+        else if (Result == Step::Unheard)
+            AwaitHearing(Lock, Generation);
     }
 }
 
 MpegDevice::Step MpegDevice::PlayBlock()
 {
-    const size_t Bytes = FDecoder->Read(FBlock.data(), FBlock.size());
+    const size_t FrameBytes = FDecoder->FrameBytes();
+    const size_t Wanted = FRunWritten == 0 ? FBlock.size() / FrameBytes / FirstBlockShare * FrameBytes : FBlock.size();
+    const size_t Bytes = FDecoder->Read(FBlock.data(), Wanted);
     if (Bytes == 0)
         return Step::Ended;
+    const auto Frames = static_cast<int64_t>(Bytes / FrameBytes);
+    // An output whose buffer is smaller than a block plays the first of it before the write returns.
+    FHeard.Allow(FRunStart + FRunWritten + Frames);
     if (!FOutput->Write(FBlock.data(), Bytes))
         return Step::Failed;
-    FRunWritten += static_cast<int64_t>(Bytes / FDecoder->FrameBytes());
-    return Follow(FRunStart + FRunWritten) < 0 ? Step::Failed : Step::Going;
+    FRunWritten += Frames;
+    const int64_t Queued = Follow(FRunStart + FRunWritten);
+    if (Queued < 0)
+        return Step::Failed;
+    return !FOutput->Hearing() && Queued >= BlockFrames() ? Step::Unheard : Step::Going;
+}
+
+int64_t MpegDevice::BlockFrames() const
+{
+    return static_cast<int64_t>(FBlock.size() / FDecoder->FrameBytes());
+}
+
+// The output holds plenty and plays none of it yet (a sink that starts late): the position stands
+// until it plays, and follows it from then on, ready for a command meanwhile.
+void MpegDevice::AwaitHearing(std::unique_lock<std::mutex>& Lock, uint64_t Generation)
+{
+    for (;;) {
+        FWake.wait_for(Lock, HearingCheck);
+        if (Generation != FGeneration)
+            return;
+        const int64_t Queued = Follow(FRunStart + FRunWritten);
+        if (Queued < 0) {
+            FailPlay(Lock);
+            return;
+        }
+        if (FOutput->Hearing() || Queued < BlockFrames())
+            return;
+    }
 }
 
 // Publishes what the output says is heard of the run's first Limit frames; returns the frames it
@@ -178,8 +247,10 @@ int64_t MpegDevice::Follow(int64_t Limit)
 {
     const auto Now = HeardClock::Clock::now();
     const int64_t Queued = FOutput->Delay(Now);
-    if (Queued >= 0)
+    if (Queued >= 0 && FOutput->Hearing())
         FHeard.Run(Limit - Queued, Limit, Now);
+    else if (Queued >= 0)
+        FHeard.Hold(Limit - Queued);
     return Queued;
 }
 
@@ -214,8 +285,7 @@ void MpegDevice::FinishPlay(std::unique_lock<std::mutex>& Lock, uint64_t Generat
 void MpegDevice::FailPlay(std::unique_lock<std::mutex>& Lock)
 {
     MoveTo(FHeard.Heard(HeardClock::Clock::now()));
-    FOutput->Close();
-    FOutputOpen = false;
+    CloseOutput();
     EndPlay(Lock, MCI_NOTIFY_FAILURE);
 }
 

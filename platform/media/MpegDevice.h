@@ -23,7 +23,7 @@ public:
     ~MpegDevice(); // silences the output and joins the thread
 
     MCIERROR Play(MciNotifySink* Sink); // returns at once; the sink hears how the play ended
-    void Stop();                         // silences now; the position stays where it was heard
+    MCIERROR Stop();                     // silences now; the position stays where it was heard
     MCIERROR Seek(int64_t Frame);        // sample-accurate, within 0..Length; playing goes on from there
     // Positions count PCM frames at the song's own rate.
     long Rate() const { return FDecoder->Rate(); }
@@ -32,16 +32,24 @@ public:
     bool Playing() const { return FPlaying; }
 
 private:
-    enum class Step { Going, Ended, Failed };
+    enum class Step { Going, Unheard, Ended, Failed };
+    struct Halted {
+        int64_t Heard = 0; // the frame heard when the play was stopped
+        bool Lost = false; // the output failed to silence, and is closed
+    };
 
     MpegDevice(MCIDEVICEID Id, std::unique_ptr<Decoder> Source);
     void Run();
     Step PlayBlock();
     void FinishPlay(std::unique_lock<std::mutex>& Lock, uint64_t Generation);
     void FailPlay(std::unique_lock<std::mutex>& Lock);
+    void AwaitHearing(std::unique_lock<std::mutex>& Lock, uint64_t Generation);
     int64_t Follow(int64_t Limit);
+    int64_t BlockFrames() const;
     void EndPlay(std::unique_lock<std::mutex>& Lock, uint32_t NotifyCode);
-    int64_t Halt(); // stops the thread's play; the frame heard when it was asked
+    Halted Halt(); // stops the thread's play
+    void CloseOutput();
+    MCIERROR LosePlay();
     void MoveTo(int64_t Frame);
     void Resume();
     void Notify(MciNotifySink* Sink, uint32_t Code) const;

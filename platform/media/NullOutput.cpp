@@ -21,21 +21,25 @@ public:
         return true;
     }
 
+    // A write larger than the buffer goes in as room is made, half a buffer at a time.
     bool Write(const unsigned char*, size_t Bytes) override
     {
         std::unique_lock Lock(FMutex);
-        const int64_t Frames = static_cast<int64_t>(Bytes / FFrameBytes);
-        if (!FPaced || FInterrupted)
+        int64_t Left = static_cast<int64_t>(Bytes / FFrameBytes);
+        if (!FPaced)
             return true;
-        const int64_t Capacity = FRate * FBufferMs / 1000;
-        Drain(Clock::now());
-        while (FQueued + Frames > Capacity && FQueued > 0 && !FInterrupted) {
-            const auto Wait = std::chrono::microseconds((FQueued + Frames - Capacity) * 1000000 / FRate + 1);
-            FWake.wait_for(Lock, Wait);
+        const int64_t Capacity = std::max<int64_t>(2, FRate * FBufferMs / 1000);
+        while (Left > 0 && !FInterrupted) {
             Drain(Clock::now());
+            const int64_t Taken = std::min(Left, Capacity - FQueued);
+            if (Taken > 0) {
+                FQueued += Taken;
+                Left -= Taken;
+                continue;
+            }
+            const int64_t Need = std::min(Left, Capacity / 2);
+            FWake.wait_for(Lock, std::chrono::microseconds((FQueued + Need - Capacity) * 1000000 / FRate + 1));
         }
-        if (!FInterrupted)
-            FQueued += Frames;
         return true;
     }
 
@@ -53,11 +57,14 @@ public:
         return FQueued;
     }
 
-    void Drop() override
+    bool Hearing() const override { return true; } // from the first frame on
+
+    bool Drop() override
     {
         std::lock_guard Lock(FMutex);
         FQueued = 0;
         FInterrupted = false;
+        return true;
     }
 
     void Close() override { Drop(); }

@@ -15,7 +15,7 @@ constexpr const char* Driver = "alsa";
 
 // ALSA through libout123, which cannot say how much the device holds, so that is estimated from how
 // the writes wait.
-class Out123Output final : public AudioOutput {
+class Out123Output final : public DeviceOutput {
 public:
     ~Out123Output() override { Close(); }
 
@@ -65,14 +65,19 @@ public:
     }
 
     int64_t Delay(Clock::time_point Now) override { return FEstimate.Level(Now); }
+    bool Hearing() const override { return true; } // the estimate counts a stalled device as full
 
-    void Drop() override
+    // A card answers or fails at once: ALSA has no server to wait on.
+    bool NoAnswer() const override { return false; }
+
+    bool Drop() override
     {
         std::lock_guard Lock(FCallMutex);
         if (FHandle)
             out123_drop(FHandle);
         FEstimate.Reset(FRate);
         FInterrupted = false;
+        return true;
     }
 
     void Close() override
@@ -102,7 +107,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<AudioOutput> MakeAlsaOutput()
+std::unique_ptr<DeviceOutput> MakeAlsaOutput()
 {
     return std::make_unique<Out123Output>();
 }

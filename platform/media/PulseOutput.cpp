@@ -4,37 +4,61 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <initializer_list>
 #include <mutex>
+#include <utility>
 
 namespace {
 
-// The server asks for more only once RequestMs has played, so it wakes us four times a second
-// rather than forty, and holds about twice that in the stream. With the latency adjusted, it gives
+using namespace std::chrono_literals;
+
+// The server asks for more only once RequestMs has played, so it wakes us twice a second rather
+// than forty, and holds about twice that in the stream. With the latency adjusted, it gives
 // the sink half of what the target leaves over those two requests: SinkMs, small as before, so what
 // the sink has taken is little (a sink that cannot take it back plays it out after a stop; the null
 // sink's monitor lost the start of short songs with a sink buffer of 250 ms). The position does not
 // depend on the sizes: it comes from the server's own count of what is queued.
-constexpr uint32_t RequestMs = 250;
+constexpr uint32_t RequestMs = 500;
 constexpr uint32_t SinkMs = 25;
 constexpr uint32_t TargetMs = 2 * RequestMs + 2 * SinkMs;
 
-class PulseOutput final : public AudioOutput {
+// How long any wait for the server's answer lasts before the server is taken for gone: a server
+// that is there but stopped (SIGSTOP, swapped out) must never hold the window.
+constexpr auto AnswerLimit = 1s;
+// A count of what is queued holds for this long while the stream is fed and playing: in between,
+// the queue goes down at the rate, so no round trip to the server is needed for every block.
+constexpr auto CountLife = 1s;
+
+// What the server sees: a music player, under the program's name and icon.
+pa_proplist* Properties(std::initializer_list<std::pair<const char*, const char*>> Pairs)
+{
+    pa_proplist* List = pa_proplist_new();
+    for (const auto& [Key, Value] : Pairs)
+        pa_proplist_sets(List, Key, Value);
+    return List;
+}
+
+class PulseOutput final : public DeviceOutput {
 public:
     ~PulseOutput() override { Close(); }
 
     bool Start(long Rate, int Channels) override
     {
-        std::lock_guard Lock(FCallMutex);
         FSpec = {PA_SAMPLE_S16NE, static_cast<uint32_t>(Rate), static_cast<uint8_t>(Channels)};
         if (!pa_sample_spec_valid(&FSpec))
             return false;
         FFrameBytes = pa_frame_size(&FSpec);
-        if (!Open()) {
+        FNoAnswer = false;
+        FInterrupted = false;
+        if (!Open(Clock::now() + AnswerLimit)) {
             Release();
             return false;
         }
         return true;
     }
+
+    bool NoAnswer() const override { return FNoAnswer; }
 
     bool Write(const unsigned char* Data, size_t Bytes) override
     {
@@ -47,7 +71,7 @@ public:
                 return false;
             const size_t Room = pa_stream_writable_size(FStream) / FFrameBytes * FFrameBytes;
             if (Room == 0) {
-                pa_threaded_mainloop_wait(FLoop);
+                AwaitRoom();
                 continue;
             }
             const size_t Size = std::min(Room, Bytes - Done);
@@ -62,45 +86,43 @@ public:
         return true;
     }
 
+    // Needs no lock of the main loop: the waits sleep on a signal of our own.
     void Interrupt() override
     {
         FInterrupted = true;
-        std::lock_guard Lock(FCallMutex);
-        if (FLoop) {
-            const LoopLock Loop(FLoop);
-            pa_threaded_mainloop_signal(FLoop, 0);
-        }
+        Signal();
     }
 
-    // By the server's count, asked for afresh; never more than was written since the last drop:
-    // what a flush left in the sink must not pull the position back before a seek's target.
-    int64_t Delay(Clock::time_point) override
+    // By the server's count, never more than was written since the last drop: what a flush left in
+    // the sink must not pull the position back before a seek's target.
+    int64_t Delay(Clock::time_point Now) override
     {
         if (!FLoop)
             return 0;
         const LoopLock Lock(FLoop);
+        if (!Failed() && CountStale(Now) && !FInterrupted)
+            Recount();
         if (Failed())
             return -1;
-        int64_t Queued = 0;
-        if (!Count(Queued))
+        FHearing = !FCount.Valid || FCount.Playing;
+        if (!FCount.Valid)
             return FWritten; // no count from the server: all of it is still queued
-        return std::clamp<int64_t>(Queued, 0, FWritten);
+        const int64_t Played = FCount.Playing ? FramesIn(Now - FCount.At) : 0;
+        return std::clamp<int64_t>(FCount.Queued + (FWritten - FCount.Written) - Played, 0, FWritten);
     }
 
-    void Drop() override
+    bool Hearing() const override { return FHearing; }
+
+    bool Drop() override
     {
-        if (FLoop) {
-            const LoopLock Lock(FLoop);
-            Flush();
-        }
-        FInterrupted = false;
+        if (!FLoop)
+            return true;
+        const LoopLock Lock(FLoop);
+        Flush();
+        return !Failed();
     }
 
-    void Close() override
-    {
-        std::lock_guard Lock(FCallMutex);
-        Release();
-    }
+    void Close() override { Release(); }
 
 private:
     class LoopLock {
@@ -114,13 +136,38 @@ private:
         pa_threaded_mainloop* const FLoop;
     };
 
-    // A context, then a stream on it, each waited for until it is ready.
-    bool Open()
+    // What the server said was queued, at At, with Written frames written then.
+    struct Count {
+        bool Valid = false;
+        bool Playing = false;
+        int64_t Queued = 0;
+        int64_t Written = 0;
+        Clock::time_point At{};
+    };
+
+    // Under the loop lock. Between counts the queue goes down at the rate while the stream is fed and
+    // playing; a count is asked for afresh once it is old, when the stream was not playing, or when
+    // nothing was written since (the end of a song plays out, and ends on the server's word).
+    bool CountStale(Clock::time_point Now) const
+    {
+        return !FCount.Valid || !FCount.Playing || FCount.Written == FWritten || Now - FCount.At >= CountLife;
+    }
+
+    int64_t FramesIn(Clock::duration Span) const
+    {
+        const auto Usec = std::chrono::duration_cast<std::chrono::microseconds>(Span).count();
+        return std::max<int64_t>(0, Usec) * FSpec.rate / 1000000;
+    }
+
+    // A context, then a stream on it, each waited for until it is ready, both by Deadline.
+    bool Open(Clock::time_point Deadline)
     {
         FLoop = pa_threaded_mainloop_new();
         if (!FLoop)
             return false;
-        FContext = pa_context_new(pa_threaded_mainloop_get_api(FLoop), "Orrelin");
+        pa_proplist* Program = Properties({{PA_PROP_APPLICATION_NAME, "Orrelin"}, {PA_PROP_APPLICATION_ICON_NAME, "orrelin"}});
+        FContext = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(FLoop), "Orrelin", Program);
+        pa_proplist_free(Program);
         if (!FContext)
             return false;
         pa_context_set_state_callback(FContext, Wake, this);
@@ -128,9 +175,11 @@ private:
             pa_threaded_mainloop_start(FLoop) < 0)
             return false;
         const LoopLock Lock(FLoop);
-        if (!AwaitReady())
+        if (!AwaitReady(Deadline))
             return false;
-        FStream = pa_stream_new(FContext, "Playback", &FSpec, nullptr);
+        pa_proplist* Music = Properties({{PA_PROP_MEDIA_ROLE, "music"}});
+        FStream = pa_stream_new_with_proplist(FContext, "Playback", &FSpec, nullptr, Music);
+        pa_proplist_free(Music);
         if (!FStream)
             return false;
         pa_stream_set_state_callback(FStream, Wake, this);
@@ -138,13 +187,14 @@ private:
         pa_stream_set_underflow_callback(FStream, Underflowed, this);
         const pa_buffer_attr Buffer = Attributes();
         if (pa_stream_connect_playback(FStream, nullptr, &Buffer, Flags, nullptr, nullptr) < 0 ||
-            !AwaitReady())
+            !AwaitReady(Deadline))
             return false;
         const pa_buffer_attr* Granted = pa_stream_get_buffer_attr(FStream);
         FPrebuffered = !Granted || Granted->prebuf > FFrameBytes;
         FWritten = 0;
         FDry = false;
         FStartPending = true;
+        FCount = {};
         return true;
     }
 
@@ -165,7 +215,7 @@ private:
     static constexpr auto Flags = PA_STREAM_ADJUST_LATENCY;
 
     // Under the loop lock.
-    bool AwaitReady()
+    bool AwaitReady(Clock::time_point Deadline)
     {
         for (;;) {
             const pa_context_state_t Context = pa_context_get_state(FContext);
@@ -174,24 +224,39 @@ private:
                 return false;
             if (Context == PA_CONTEXT_READY && Stream == PA_STREAM_READY)
                 return true;
-            pa_threaded_mainloop_wait(FLoop);
+            if (!Wait(Deadline)) {
+                FNoAnswer = true;
+                return false;
+            }
         }
     }
 
-    // Under the loop lock: the server went away, or dropped the stream.
+    // Under the loop lock: the server went away, dropped the stream, or stopped answering.
     bool Failed() const
     {
-        return pa_context_get_state(FContext) != PA_CONTEXT_READY || pa_stream_get_state(FStream) != PA_STREAM_READY;
+        return FNoAnswer || pa_context_get_state(FContext) != PA_CONTEXT_READY ||
+               pa_stream_get_state(FStream) != PA_STREAM_READY;
     }
 
-    // Under the loop lock.
+    // Under the loop lock: a full stream, which the server empties at the sink's pace. A sink may
+    // take its time (the null sink starts a new stream a second or two late); a server that does not
+    // answer either has stopped.
+    void AwaitRoom()
+    {
+        if (!Wait(Clock::now() + AnswerLimit))
+            Await(pa_stream_update_timing_info(FStream, Completed, this));
+    }
+
+    // Under the loop lock; ends an Interrupt.
     void Flush()
     {
+        FInterrupted = false;
         if (!Failed())
             Await(pa_stream_flush(FStream, Completed, this));
         FWritten = 0;
         FDry = false;
         FStartPending = true;
+        FCount = {};
     }
 
     // Under the loop lock. Starts playing what was written even when the prebuffer, which comes
@@ -203,33 +268,62 @@ private:
         FStartPending = false;
     }
 
-    // Under the loop lock: what is queued and not yet heard, as the server counts it now; false when
-    // it cannot say. Our last frame is heard once what the stream holds has gone through the sink's
-    // buffer; after the stream ran dry, that buffer ends in the silence the sink was given since.
-    // (libpulse's own latency takes no more of the sink's buffer than the stream has played, though
-    // a new stream waits behind all of it, and takes that silence for ours.)
-    bool Count(int64_t& Queued)
+    // Under the loop lock: what is queued and not yet heard, as the server counts it now; no count
+    // when it cannot say. Our last frame is heard once what the stream holds has gone through the
+    // sink's buffer; after the stream ran dry, that buffer ends in the silence the sink was given
+    // since. (libpulse's own latency takes no more of the sink's buffer than the stream has played,
+    // though a new stream waits behind all of it, and takes that silence for ours.)
+    void Recount()
     {
-        Await(pa_stream_update_timing_info(FStream, Completed, this));
+        FCount.Valid = false;
+        if (!Await(pa_stream_update_timing_info(FStream, Completed, this)))
+            return;
         const pa_timing_info* Timing = pa_stream_get_timing_info(FStream);
         if (!Timing || Timing->write_index_corrupt || Timing->read_index_corrupt)
-            return false;
+            return;
         const auto Frames = [this](int64_t Bytes) { return Bytes / static_cast<int64_t>(FFrameBytes); };
         const int64_t SinkUsec = static_cast<int64_t>(Timing->sink_usec) - static_cast<int64_t>(Timing->transport_usec);
-        Queued = Frames(Timing->write_index - Timing->read_index) + SinkUsec * FSpec.rate / 1000000;
+        int64_t Queued = Frames(Timing->write_index - Timing->read_index) + SinkUsec * FSpec.rate / 1000000;
         if (FDry && !Timing->playing)
             Queued -= Frames(Timing->since_underrun);
-        return true;
+        FCount = {.Valid = true, .Playing = Timing->playing != 0, .Queued = Queued, .Written = FWritten, .At = Clock::now()};
     }
 
-    // Under the loop lock: until the operation is done, or the server is gone.
-    void Await(pa_operation* Operation)
+    // Under the loop lock: until the operation is done, the server is gone, or an Interrupt; false
+    // unless it was done. The server not answering by the limit counts as gone.
+    bool Await(pa_operation* Operation)
     {
         if (!Operation)
-            return;
-        while (pa_operation_get_state(Operation) == PA_OPERATION_RUNNING && !Failed())
-            pa_threaded_mainloop_wait(FLoop);
+            return false;
+        const auto Deadline = Clock::now() + AnswerLimit;
+        while (pa_operation_get_state(Operation) == PA_OPERATION_RUNNING && !Failed() && !FInterrupted) {
+            if (!Wait(Deadline))
+                FNoAnswer = true;
+        }
+        const bool Done = pa_operation_get_state(Operation) == PA_OPERATION_DONE;
         pa_operation_unref(Operation);
+        return Done;
+    }
+
+    // Under the loop lock: sleeps, the loop unlocked, until a callback or an Interrupt signals or
+    // Deadline passes; false at the deadline. (The main loop's own wait has no time limit.) A signal
+    // cannot slip in before the sleep: the callbacks run under the loop lock, held until it begins.
+    bool Wait(Clock::time_point Deadline)
+    {
+        std::unique_lock Signals(FSignalMutex);
+        const uint64_t Seen = FSignals;
+        pa_threaded_mainloop_unlock(FLoop);
+        const bool Signalled = FSignalled.wait_until(Signals, Deadline, [&] { return FSignals != Seen; });
+        Signals.unlock();
+        pa_threaded_mainloop_lock(FLoop);
+        return Signalled;
+    }
+
+    void Signal()
+    {
+        std::lock_guard Signals(FSignalMutex);
+        ++FSignals;
+        FSignalled.notify_all();
     }
 
     // Flushing first keeps what is queued from playing out while the stream goes.
@@ -258,7 +352,7 @@ private:
     template <typename Object>
     static void Wake(Object*, void* Self)
     {
-        pa_threaded_mainloop_signal(static_cast<PulseOutput*>(Self)->FLoop, 0);
+        static_cast<PulseOutput*>(Self)->Signal();
     }
     static void Writable(pa_stream* Stream, size_t, void* Self) { Wake(Stream, Self); }
     static void Completed(pa_stream* Stream, int, void* Self) { Wake(Stream, Self); }
@@ -267,25 +361,31 @@ private:
         auto* Output = static_cast<PulseOutput*>(Self);
         Output->FDry = true;
         Output->FStartPending = true;
+        Output->FCount.Valid = false; // the queue no longer goes down at the rate
     }
 
-    std::mutex FCallMutex; // keeps Interrupt off the main loop while Start or Close makes or ends it
     pa_threaded_mainloop* FLoop = nullptr;
     pa_context* FContext = nullptr;
     pa_stream* FStream = nullptr;
     pa_sample_spec FSpec{};
     size_t FFrameBytes = 4;
     std::atomic<bool> FInterrupted = false;
+    std::mutex FSignalMutex;
+    std::condition_variable FSignalled;
+    uint64_t FSignals = 0; // under FSignalMutex: moves on with every signal
     // Under the loop lock.
+    bool FNoAnswer = false;
     int64_t FWritten = 0; // frames since the stream began or was last flushed
     bool FDry = false;    // the queue ran dry, and nothing was written since
     bool FStartPending = false; // the next write starts playing
     bool FPrebuffered = false;  // the server holds playback back until more than a frame is queued
+    Count FCount;
+    bool FHearing = true; // as of the last Delay, for the playback thread
 };
 
 } // namespace
 
-std::unique_ptr<AudioOutput> MakePulseOutput()
+std::unique_ptr<DeviceOutput> MakePulseOutput()
 {
     return std::make_unique<PulseOutput>();
 }

@@ -20,9 +20,13 @@ namespace {
 using namespace media_test;
 using Clock = std::chrono::steady_clock;
 
-// A paced null output that can refuse to start or fail after some writes, counting its starts.
+// A paced null output that can refuse to start, fail after some writes, fail to silence (a sound
+// server that stopped answering) or hold its queue unheard (a sink that starts late), counting its
+// starts.
 struct OutputScript {
     std::atomic<bool> StartFails = false;
+    std::atomic<bool> DropFails = false;
+    std::atomic<bool> NotHearing = false;
     std::atomic<int> WritesBeforeFailure = -1; // -1: never fails
     std::atomic<int> Starts = 0;
 };
@@ -41,16 +45,20 @@ public:
             return false;
         if (FScript.WritesBeforeFailure > 0)
             --FScript.WritesBeforeFailure;
+        if (FScript.NotHearing)
+            FUnheard += static_cast<int64_t>(Bytes / 4); // 16-bit stereo, as the songs played here
         return FInner->Write(Data, Bytes);
     }
     void Interrupt() override { FInner->Interrupt(); }
-    int64_t Delay(Clock::time_point Now) override { return FInner->Delay(Now); }
-    void Drop() override { FInner->Drop(); }
+    int64_t Delay(Clock::time_point Now) override { return FScript.NotHearing ? FUnheard.load() : FInner->Delay(Now); }
+    bool Hearing() const override { return !FScript.NotHearing; }
+    bool Drop() override { return FInner->Drop() && !FScript.DropFails; }
     void Close() override { FInner->Close(); }
 
 private:
     OutputScript& FScript;
     std::unique_ptr<AudioOutput> FInner;
+    std::atomic<int64_t> FUnheard = 0; // frames written while nothing is heard
 };
 
 
@@ -364,13 +372,13 @@ TEST_F(MpegDeviceTest, WithoutSoundOutputOpenWorksAndPlayAnswersNoAudioOutput)
 TEST_F(MpegDeviceTest, OutputLostMidSongEndsQuietlyHoldsThePositionAndReopensOnPlay)
 {
     const MCIDEVICEID Id = MustOpen(Cbr44);
-    Script.WritesBeforeFailure = 5; // half a second of audio
+    Script.WritesBeforeFailure = 2; // six tenths of a second of audio, the last tenth still queued
     ASSERT_EQ(Play(Id, Sink), 0u);
     EXPECT_EQ(Sink.WaitFor(1), (std::vector<std::pair<MCIDEVICEID, uint32_t>>{{Id, MCI_NOTIFY_FAILURE}}));
     EXPECT_EQ(Status(Id, MCI_STATUS_MODE), MCI_MODE_STOP);
     const uint32_t Held = Position(Id);
-    EXPECT_GE(Held, 300u);
-    EXPECT_LE(Held, 500u);
+    EXPECT_GE(Held, 400u);
+    EXPECT_LE(Held, 600u);
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(Position(Id), Held);
 
@@ -380,6 +388,56 @@ TEST_F(MpegDeviceTest, OutputLostMidSongEndsQuietlyHoldsThePositionAndReopensOnP
     EXPECT_EQ(Script.Starts, 2);
     std::this_thread::sleep_for(200ms);
     ExpectPositionNear(Id, Resumed, Held);
+}
+
+TEST_F(MpegDeviceTest, AnOutputThatDoesNotSilenceEndsThePlayAsAFailureAndReopensOnPlay)
+{
+    struct Case {
+        const char* Command;
+        MCIERROR (*Send)(MCIDEVICEID);
+        uint32_t HeldLow, HeldHigh; // where the position stands after it
+    };
+    const Case Cases[] = {
+        {"stop", [](MCIDEVICEID Id) { return Stop(Id); }, 300, 450},
+        {"seek", [](MCIDEVICEID Id) { return SeekTo(Id, 2000); }, 2000, 2000},
+    };
+    for (const Case& C : Cases) {
+        const MCIDEVICEID Id = MustOpen(Cbr44);
+        Notices Ends;
+        Script.Starts = 0;
+        Script.DropFails = true;
+        ASSERT_EQ(Play(Id, Ends), 0u);
+        std::this_thread::sleep_for(400ms);
+        EXPECT_EQ(C.Send(Id), MCIERR_NO_AUDIO_OUTPUT) << C.Command;
+        EXPECT_EQ(Ends.WaitFor(1), (std::vector<std::pair<MCIDEVICEID, uint32_t>>{{Id, MCI_NOTIFY_FAILURE}}))
+            << C.Command;
+        EXPECT_EQ(Status(Id, MCI_STATUS_MODE), MCI_MODE_STOP) << C.Command;
+        const uint32_t Held = Position(Id);
+        EXPECT_GE(Held, C.HeldLow) << C.Command;
+        EXPECT_LE(Held, C.HeldHigh) << C.Command;
+
+        Script.DropFails = false;
+        const auto Resumed = Clock::now();
+        ASSERT_EQ(Play(Id, Ends), 0u) << C.Command;
+        EXPECT_EQ(Script.Starts, 2) << C.Command << ": the output opens again";
+        std::this_thread::sleep_for(300ms);
+        ExpectPositionNear(Id, Resumed, Held);
+        EXPECT_EQ(Stop(Id), 0u) << C.Command;
+    }
+}
+
+TEST_F(MpegDeviceTest, PositionHoldsWhileTheOutputHasYetToPlayWhatItHolds)
+{
+    const MCIDEVICEID Id = MustOpen(Cbr44);
+    Script.NotHearing = true;
+    ASSERT_EQ(Play(Id, Sink), 0u);
+    std::this_thread::sleep_for(300ms);
+    const uint32_t Held = Position(Id);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(Position(Id), Held) << "nothing heard, so the position stands";
+    Script.NotHearing = false;
+    std::this_thread::sleep_for(1200ms);
+    EXPECT_GT(Position(Id), Held + 400) << "it goes on once the output plays";
 }
 
 } // namespace

@@ -40,7 +40,8 @@ public:
     }
     void Interrupt() override {}
     int64_t Delay(Clock::time_point) override { return 0; }
-    void Drop() override {}
+    bool Hearing() const override { return true; }
+    bool Drop() override { return true; }
     void Close() override {}
 
 private:

@@ -5,12 +5,16 @@
 //   PlayDriver lose FILE      plays until the output fails (the script stops the server); prints the
 //                             held position and the CPU seconds spent in the second after the failure
 //   PlayDriver none FILE      prints the result of play when no output can be opened
+//   PlayDriver commands FILE  reads play, stop, seek (to 1 s), position, notice and quit from its
+//                             input, one a line, and answers each on a line: the result (or the value
+//                             asked for) and the milliseconds the command took; quit closes the file
 #include "Mci.h"
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <sys/resource.h>
@@ -27,6 +31,11 @@ public:
         std::lock_guard Lock(FMutex);
         FLast = Code;
         FChanged.notify_all();
+    }
+    uint32_t Last()
+    {
+        std::lock_guard Lock(FMutex);
+        return FLast;
     }
     uint32_t Wait(std::chrono::seconds Timeout)
     {
@@ -56,6 +65,38 @@ double CpuSeconds()
     return Usage.ru_utime.tv_sec + Usage.ru_stime.tv_sec + (Usage.ru_utime.tv_usec + Usage.ru_stime.tv_usec) / 1e6;
 }
 
+// Each command line answered as it comes, so a script can act between them (stop the server).
+void Commands(MCIDEVICEID Id, Notices& Sink)
+{
+    char Line[64];
+    while (std::fgets(Line, sizeof Line, stdin)) {
+        const std::string Command(Line, std::strcspn(Line, "\n"));
+        if (Command == "quit")
+            return;
+        const auto Began = std::chrono::steady_clock::now();
+        uint32_t Answer = 0;
+        if (Command == "play") {
+            MCI_PLAY_PARMS Play{};
+            Play.dwCallback = reinterpret_cast<DWORD_PTR>(&Sink);
+            Answer = mciSendCommand(Id, MCI_PLAY, MCI_NOTIFY, &Play);
+        } else if (Command == "stop") {
+            MCI_GENERIC_PARMS Stop{};
+            Answer = mciSendCommand(Id, MCI_STOP, MCI_WAIT, &Stop);
+        } else if (Command == "seek") {
+            MCI_SEEK_PARMS Seek{};
+            Seek.dwTo = 1000;
+            Answer = mciSendCommand(Id, MCI_SEEK, MCI_WAIT | MCI_TO, &Seek);
+        } else if (Command == "position") {
+            Answer = Status(Id, MCI_STATUS_POSITION);
+        } else if (Command == "notice") {
+            Answer = Sink.Last();
+        }
+        const std::chrono::duration<double, std::milli> Took = std::chrono::steady_clock::now() - Began;
+        std::printf("%u %.1f\n", Answer, Took.count());
+        std::fflush(stdout);
+    }
+}
+
 int Fail(const char* What)
 {
     std::fprintf(stderr, "%s\n", What);
@@ -67,7 +108,7 @@ int Fail(const char* What)
 int main(int argc, char** argv)
 {
     if (argc < 3)
-        return Fail("usage: PlayDriver stop|end|lose|none FILE [MS]");
+        return Fail("usage: PlayDriver stop|end|lose|none|commands FILE [MS]");
     const std::string Mode = argv[1];
     MCI_OPEN_PARMS Open{};
     Open.lpstrElementName = argv[2];
@@ -78,6 +119,11 @@ int main(int argc, char** argv)
     Milliseconds.dwTimeFormat = MCI_FORMAT_MILLISECONDS;
     mciSendCommand(Id, MCI_SET, MCI_WAIT | MCI_SET_TIME_FORMAT, &Milliseconds);
     Notices Sink;
+    if (Mode == "commands") {
+        Commands(Id, Sink);
+        MCI_GENERIC_PARMS Close{};
+        return mciSendCommand(Id, MCI_CLOSE, MCI_WAIT, &Close) == 0 ? 0 : 1;
+    }
     MCI_PLAY_PARMS Play{};
     Play.dwCallback = reinterpret_cast<DWORD_PTR>(&Sink);
     const MCIERROR Played = mciSendCommand(Id, MCI_PLAY, MCI_NOTIFY, &Play);

@@ -2,11 +2,14 @@
 # The media service through a private PulseAudio null sink, recorded from its monitor: the tone
 # arrives at its pitch and for as long as the position says; Stop silences it; the end of a song
 # comes at its length, and is heard whole, also when the song is shorter than the output's buffer;
-# losing the server mid-song ends the play quietly; no server, no output.
+# the server sees a music player; a server that stops answering holds no command past the limit,
+# and plays again once it answers; losing the server mid-song ends the play quietly; no server, no
+# output.
 set -euo pipefail
 driver="$1"
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)"
 source "$root/scripts/e2e/session.sh"
+source "$root/scripts/e2e/recording.sh"
 work="$e2e_dir/work"
 mkdir -p "$work"
 
@@ -81,6 +84,77 @@ read -r position length < <(PULSE_LATENCY_MSEC=2000 timeout 20 "$driver" end "$w
   fail "no end with the user's own latency"
 echo "end with the user's own latency: position $position of $length ms"
 [[ "$position" == "$length" && "$length" == 500 ]] || fail "end at $position of $length with the user's own latency"
+
+# The driver taking commands one at a time, through two pipes: ask COMMAND sets answer and took
+# (milliseconds).
+start_commands() { # SONG
+  rm -f "$work/to" "$work/from"
+  mkfifo "$work/to" "$work/from"
+  "$driver" commands "$1" <"$work/to" >"$work/from" &
+  driver_pid=$!
+  exec {to_driver}>"$work/to" {from_driver}<"$work/from"
+}
+ask() {
+  echo "$1" >&"$to_driver"
+  read -r -t 20 answer took <&"$from_driver" || fail "no answer to $1"
+}
+quit_commands() { # (a recorder started meanwhile holds the pipe open: no end of input)
+  echo quit >&"$to_driver"
+  exec {to_driver}>&- {from_driver}<&-
+  timeout 20 tail --pid="$driver_pid" -f /dev/null || fail "the driver does not close"
+}
+
+# What the server shows of the stream while it plays.
+start_commands "$work/long.mp3"
+ask play
+properties="$(pactl list sink-inputs)"
+ask stop
+quit_commands
+for property in 'application.name = "Orrelin"' 'application.icon_name = "orrelin"' 'media.role = "music"'; do
+  grep -qF "$property" <<<"$properties" || fail "the stream lacks $property"
+done
+echo "stream properties: application name, icon name and role shown"
+
+# The server stopped (SIGSTOP) while a song plays: Stop, then Play, each come back within the limit
+# (about a second) with the failure code; once the server answers again, Play is heard. So for a
+# seek while playing, and the close.
+within_limit() { awk -v t="$took" 'BEGIN { exit !(t < 1500) }'; }
+start_commands "$work/long.mp3"
+ask play
+sleep 1
+kill -STOP "$e2e_pulse_pid"
+ask stop
+echo "server stopped: Stop answered $answer in $took ms"
+within_limit || fail "Stop took $took ms with the server stopped"
+[[ "$answer" == 326 ]] || fail "Stop answered $answer with the server stopped"
+ask notice
+[[ "$answer" == 8 ]] || fail "the play ended with notice $answer, not a failure"
+ask play
+echo "server stopped: Play answered $answer in $took ms"
+within_limit || fail "Play took $took ms with the server stopped"
+[[ "$answer" == 326 ]] || fail "Play answered $answer with the server stopped"
+kill -CONT "$e2e_pulse_pid"
+record_sink "$work/again.wav"
+ask play
+[[ "$answer" == 0 ]] || fail "Play answered $answer once the server answers again"
+wait_until 10 hears_tone "$work/again.wav" 440 || fail "not heard once the server answers again"
+echo "server answers again: Play heard"
+kill -STOP "$e2e_pulse_pid"
+ask seek
+echo "server stopped: a seek while playing answered $answer in $took ms"
+within_limit || fail "the seek took $took ms with the server stopped"
+[[ "$answer" == 326 ]] || fail "the seek answered $answer with the server stopped"
+kill -CONT "$e2e_pulse_pid"
+ask play
+[[ "$answer" == 0 ]] || fail "Play answered $answer after the seek, once the server answers again"
+kill -STOP "$e2e_pulse_pid"
+closing="$EPOCHREALTIME"
+quit_commands
+took="$(awk -v a="$closing" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.0f\n", (b - a) * 1000 }')"
+echo "server stopped: the close (and the driver's exit) took $took ms"
+within_limit || fail "the close took $took ms with the server stopped"
+kill -CONT "$e2e_pulse_pid"
+kill "$record_pid"
 
 # Plays SONG and stops the server SECONDS later: the play must end as a failure (the driver's "lose"),
 # never hang; sets held (the position it holds) and cpu (its CPU in the second after).
