@@ -2,7 +2,6 @@
 # entry, the AppStream metainfo, the icons (written at build time from the picture the windows show),
 # the man page and the licence. The version and release date of the project serve the metainfo and
 # the man page.
-set(ORRELIN_APP_ID io.github.orrelin.Orrelin)
 set(ORRELIN_RELEASE_DATE 2026-12-16)
 # The program names itself by it to the desktop (window grouping, the media controls' desktop entry).
 target_compile_definitions(orrelin_app PUBLIC ORRELIN_APP_ID="${ORRELIN_APP_ID}")

@@ -165,7 +165,7 @@ private:
         FLoop = pa_threaded_mainloop_new();
         if (!FLoop)
             return false;
-        pa_proplist* Program = Properties({{PA_PROP_APPLICATION_NAME, "Orrelin"}, {PA_PROP_APPLICATION_ICON_NAME, "orrelin"}});
+        pa_proplist* Program = Properties({{PA_PROP_APPLICATION_NAME, "Orrelin"}, {PA_PROP_APPLICATION_ICON_NAME, ORRELIN_APP_ID}});
         FContext = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(FLoop), "Orrelin", Program);
         pa_proplist_free(Program);
         if (!FContext)

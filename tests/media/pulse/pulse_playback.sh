@@ -110,7 +110,7 @@ ask play
 properties="$(pactl list sink-inputs)"
 ask stop
 quit_commands
-for property in 'application.name = "Orrelin"' 'application.icon_name = "orrelin"' 'media.role = "music"'; do
+for property in 'application.name = "Orrelin"' 'application.icon_name = "io.github.orrelin.Orrelin"' 'media.role = "music"'; do
   grep -qF "$property" <<<"$properties" || fail "the stream lacks $property"
 done
 echo "stream properties: application name, icon name and role shown"
