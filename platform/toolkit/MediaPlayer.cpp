@@ -127,10 +127,11 @@ TMciCommandEntry TMediaPlayer::SetCommandEntry(TMciCommandEntry Entry)
     return std::exchange(CommandEntry(), std::move(Entry));
 }
 
-// A command that may move the song stirs the tick, so its outcome shows at once; queries do not.
+// A command that may move the song stirs the tick, so its outcome shows at once; queries and the time
+// format (which the desktop's controls switch around each of their reads) do not.
 MCIERROR TMediaPlayer::Send(uint32_t Command, uint32_t Flags, void* Params)
 {
-    if (Command != MCI_STATUS && Command != MCI_GETDEVCAPS)
+    if (Command != MCI_STATUS && Command != MCI_GETDEVCAPS && Command != MCI_SET)
         SystemTick::Stir();
     FState->Error = CommandEntry()(FState->DeviceID, Command, Flags, Params);
     return FState->Error;
