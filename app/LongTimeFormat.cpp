@@ -4,7 +4,6 @@
 #include <locale.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <optional>
 #include <vector>
 
@@ -89,11 +88,10 @@ std::string Lower(std::string Text)
     return Text;
 }
 
+// 0..99: three for every second the clock shows, where snprintf costs some ten times as much.
 std::string TwoDigits(int Value)
 {
-    char Buffer[8];
-    std::snprintf(Buffer, sizeof Buffer, "%02d", Value);
-    return Buffer;
+    return {char('0' + Value / 10), char('0' + Value % 10)};
 }
 
 class TLocaleTime {

@@ -7,6 +7,8 @@
 #include <QEvent>
 #include <QPainter>
 
+#include <limits>
+
 TLabel::TLabel(QWidget* Parent) : QWidget(Parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -33,11 +35,32 @@ void TLabel::SetTextRoom(int Width)
     update();
 }
 
+// The text is shaped once a change: the same layout gives the size and every paint (the clock's label
+// changes every second). Only a text wider than its room is measured again, narrowed.
 void TLabel::FitToText()
 {
-    FDrawnFont = FTextRoom > 0 ? NarrowedToFit(font(), FText, FTextRoom) : font();
-    const QFontMetrics Metrics(FDrawnFont);
-    resize(Metrics.horizontalAdvance(FText), Metrics.height());
+    FDrawnFont = font();
+    LayOut();
+    if (FTextRoom > 0 && width() > FTextRoom) {
+        FDrawnFont = NarrowedToFit(font(), FText, FTextRoom);
+        LayOut();
+    }
+}
+
+// One line, as QPainter::drawText draws a single line: line breaks read as spaces, nothing wraps.
+void TLabel::LayOut()
+{
+    QString Line = FText;
+    Line.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+    FLayout.setText(Line);
+    FLayout.setFont(FDrawnFont);
+    FLayout.setTextOption(QTextOption(Qt::AlignLeft));
+    FLayout.setCacheEnabled(true);
+    FLayout.beginLayout();
+    QTextLine Laid = FLayout.createLine();
+    Laid.setLineWidth(std::numeric_limits<int>::max() / 256); // no wrapping: ample room
+    FLayout.endLayout();
+    resize(qRound(Laid.horizontalAdvance()), QFontMetrics(FDrawnFont).height());
 }
 
 void TLabel::changeEvent(QEvent* Event)
@@ -52,6 +75,5 @@ void TLabel::paintEvent(QPaintEvent*)
     QPainter Painter(this);
     Painter.fillRect(rect(), palette().color(QPalette::Window));
     Painter.setPen(palette().color(QPalette::WindowText));
-    Painter.setFont(FDrawnFont);
-    Painter.drawText(rect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, FText);
+    FLayout.draw(&Painter, QPointF(0, 0));
 }

@@ -6,6 +6,7 @@
 #include "Object.h"
 
 #include <QFont>
+#include <QTextLayout>
 #include <QWidget>
 
 #include <string>
@@ -27,9 +28,11 @@ protected:
 
 private:
     void FitToText();
+    void LayOut();
 
     std::string FCaption;
     QString FText;
     int FTextRoom = 0;
     QFont FDrawnFont; // the label's font, narrowed where the room asks for it
+    QTextLayout FLayout; // the text in that font, shaped
 };

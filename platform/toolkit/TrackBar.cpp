@@ -299,18 +299,47 @@ int TTrackBar::TickTop() const { return ThumbTop + FThumbLength + TickGap; }
 
 // ---- painting
 
+// The face and the thumb are kept as pictures: the poll moves the thumb far more often than anything
+// they are drawn from changes, and a move then costs two copies instead of all the ticks' lines.
 void TTrackBar::paintEvent(QPaintEvent*)
 {
+    const TLook Look = CurrentLook();
+    if (Look != FDrawnLook)
+        DrawPictures(Look);
     QPainter Painter(this);
-    Painter.fillRect(rect(), palette().color(backgroundRole()));
-    PaintChannel(Painter);
-    PaintTicks(Painter);
-    PaintThumb(Painter);
+    Painter.drawPixmap(0, 0, FFace);
+    Painter.drawPixmap(ThumbRect(FPosition).topLeft(), FThumb);
     if (hasFocus()) {
         QStyleOptionFocusRect Option;
         Option.initFrom(this);
         style()->drawPrimitive(QStyle::PE_FrameFocusRect, &Option, &Painter, this);
     }
+}
+
+TTrackBar::TLook TTrackBar::CurrentLook() const
+{
+    return {size(), devicePixelRatioF(), palette().cacheKey(), palette().currentColorGroup(),
+            FMin, FMax, FFrequency, FSelStart, FSelEnd, FThumbLength};
+}
+
+void TTrackBar::DrawPictures(const TLook& Look)
+{
+    const auto Blank = [&Look](QSize Size) {
+        QPixmap Picture(Size * Look.Ratio);
+        Picture.setDevicePixelRatio(Look.Ratio);
+        Picture.fill(Qt::transparent);
+        return Picture;
+    };
+    FFace = Blank(size());
+    QPainter Face(&FFace);
+    Face.fillRect(rect(), palette().color(backgroundRole()));
+    PaintChannel(Face);
+    PaintTicks(Face);
+    const QRect Thumb(QPoint(0, 0), ThumbRect(FPosition).size());
+    FThumb = Blank(Thumb.size());
+    QPainter ThumbPainter(&FThumb);
+    PaintThumb(ThumbPainter, Thumb);
+    FDrawnLook = Look;
 }
 
 void TTrackBar::PaintChannel(QPainter& Painter) const
@@ -356,9 +385,8 @@ void TTrackBar::PaintTicks(QPainter& Painter) const
 }
 
 // A raised face with its point down towards the ticks.
-void TTrackBar::PaintThumb(QPainter& Painter) const
+void TTrackBar::PaintThumb(QPainter& Painter, const QRect& Thumb) const
 {
-    const QRect Thumb = ThumbRect(FPosition);
     const int Point = Thumb.width() / 2;
     const int BodyBottom = Thumb.bottom() - Point;
     const QPoint Tip(Thumb.left() + Point, Thumb.bottom());

@@ -8,6 +8,7 @@
 #include "Object.h"
 
 #include <QBasicTimer>
+#include <QPixmap>
 #include <QWidget>
 
 #include <cstdint>
@@ -75,7 +76,19 @@ private:
 
     void PaintChannel(QPainter& Painter) const;
     void PaintTicks(QPainter& Painter) const;
-    void PaintThumb(QPainter& Painter) const;
+    void PaintThumb(QPainter& Painter, const QRect& Thumb) const;
+
+    // What the kept pictures of the face and the thumb are drawn from.
+    struct TLook {
+        QSize Size;
+        qreal Ratio = 0;
+        qint64 Palette = 0;
+        int Group = 0;
+        int Min = 0, Max = 0, Frequency = 0, SelStart = 0, SelEnd = 0, ThumbLength = 0;
+        bool operator==(const TLook&) const = default;
+    };
+    TLook CurrentLook() const;
+    void DrawPictures(const TLook& Look);
 
     int FMin = 0;
     int FMax = 10;
@@ -91,4 +104,7 @@ private:
     int FDragOffset = 0; // from the thumb's centre to where it was grabbed
     int FClickX = 0;     // where the mouse holds the channel
     QBasicTimer FRepeat; // pages again while the channel is held
+    TLook FDrawnLook;    // of the pictures below; none drawn yet
+    QPixmap FFace;       // all but the thumb and the focus frame
+    QPixmap FThumb;
 };
