@@ -1,6 +1,7 @@
 #include "MpegDevice.h"
 
 #include <algorithm>
+#include <optional>
 #include <pthread.h>
 #include <utility>
 
@@ -231,12 +232,14 @@ void MpegDevice::AwaitHearing(std::unique_lock<std::mutex>& Lock, uint64_t Gener
         FWake.wait_for(Lock, HearingCheck);
         if (Generation != FGeneration)
             return;
-        const int64_t Queued = Follow(FRunStart + FRunWritten);
-        if (Queued < 0) {
+        const std::optional<int64_t> Queued = FollowUnlocked(Lock, Generation, FRunStart + FRunWritten);
+        if (!Queued)
+            return;
+        if (*Queued < 0) {
             FailPlay(Lock);
             return;
         }
-        if (FOutput->Hearing() || Queued < BlockFrames())
+        if (FOutput->Hearing() || *Queued < BlockFrames())
             return;
     }
 }
@@ -254,6 +257,18 @@ int64_t MpegDevice::Follow(int64_t Limit)
     return Queued;
 }
 
+// Follow, the lock let go meanwhile: a command that comes while the output takes its time to answer
+// (a server that stopped) is not held behind it. Nothing when a command took the play over meanwhile.
+std::optional<int64_t> MpegDevice::FollowUnlocked(std::unique_lock<std::mutex>& Lock, uint64_t Generation, int64_t Limit)
+{
+    Lock.unlock();
+    const int64_t Queued = Follow(Limit);
+    Lock.lock();
+    if (Generation != FGeneration)
+        return std::nullopt;
+    return Queued;
+}
+
 // The song has been decoded to its end: wait, ready for a command, until the output has played it all.
 // What was decoded is the length, whatever the file's header said. The output is asked again every
 // block's time, so the position follows what it says is heard; one that fails meanwhile (its server
@@ -263,14 +278,16 @@ void MpegDevice::FinishPlay(std::unique_lock<std::mutex>& Lock, uint64_t Generat
     const long Rate = FDecoder->Rate();
     const int64_t End = FRunStart + FRunWritten;
     for (;;) {
-        const int64_t Left = Follow(End);
-        if (Left < 0) {
+        const std::optional<int64_t> Left = FollowUnlocked(Lock, Generation, End);
+        if (!Left)
+            return;
+        if (*Left < 0) {
             FailPlay(Lock);
             return;
         }
-        if (Left == 0)
+        if (*Left == 0)
             break;
-        const auto Wait = std::chrono::microseconds(Left * 1000000 / Rate + 1);
+        const auto Wait = std::chrono::microseconds(*Left * 1000000 / Rate + 1);
         FWake.wait_for(Lock, std::min<std::chrono::microseconds>(Wait, std::chrono::seconds(1) / BlocksPerSecond));
         if (Generation != FGeneration)
             return;

@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,6 +46,7 @@ private:
     void FailPlay(std::unique_lock<std::mutex>& Lock);
     void AwaitHearing(std::unique_lock<std::mutex>& Lock, uint64_t Generation);
     int64_t Follow(int64_t Limit);
+    std::optional<int64_t> FollowUnlocked(std::unique_lock<std::mutex>& Lock, uint64_t Generation, int64_t Limit);
     int64_t BlockFrames() const;
     void EndPlay(std::unique_lock<std::mutex>& Lock, uint32_t NotifyCode);
     Halted Halt(); // stops the thread's play

@@ -2,11 +2,13 @@
 
 #include <pulse/pulseaudio.h>
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
+#include <climits>
 #include <initializer_list>
-#include <mutex>
 #include <utility>
 
 namespace {
@@ -39,17 +41,32 @@ pa_proplist* Properties(std::initializer_list<std::pair<const char*, const char*
     return List;
 }
 
+// The main loop is ours, not a thread of libpulse's: it runs only inside our own waits, on the thread
+// that calls, so a block of audio costs one wake-up (the server's request) instead of a handful passed
+// between two threads. No two threads use the output at once; Interrupt only wakes the loop, through
+// a descriptor of our own that stays readable until the loop has seen it.
 class PulseOutput final : public DeviceOutput {
 public:
-    ~PulseOutput() override { Close(); }
+    PulseOutput() : FInterruptFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+    ~PulseOutput() override
+    {
+        Close();
+        if (FInterruptFd >= 0)
+            close(FInterruptFd);
+    }
+    PulseOutput(const PulseOutput&) = delete;
+    PulseOutput& operator=(const PulseOutput&) = delete;
 
     bool Start(long Rate, int Channels) override
     {
+        if (FInterruptFd < 0)
+            return false;
         FSpec = {PA_SAMPLE_S16NE, static_cast<uint32_t>(Rate), static_cast<uint8_t>(Channels)};
         if (!pa_sample_spec_valid(&FSpec))
             return false;
         FFrameBytes = pa_frame_size(&FSpec);
         FNoAnswer = false;
+        FLoopFailed = false;
         FInterrupted = false;
         if (!Open(Clock::now() + AnswerLimit)) {
             Release();
@@ -64,7 +81,6 @@ public:
     {
         if (!FLoop)
             return false;
-        const LoopLock Lock(FLoop);
         size_t Done = 0;
         while (Done < Bytes && !FInterrupted) {
             if (Failed())
@@ -83,14 +99,16 @@ public:
         }
         if (Done > 0 && FStartPending && FPrebuffered)
             Trigger();
+        Send();
         return true;
     }
 
-    // Needs no lock of the main loop: the waits sleep on a signal of our own.
+    // From another thread.
     void Interrupt() override
     {
         FInterrupted = true;
-        Signal();
+        const uint64_t One = 1;
+        (void)!write(FInterruptFd, &One, sizeof One);
     }
 
     // By the server's count, never more than was written since the last drop: what a flush left in
@@ -99,7 +117,6 @@ public:
     {
         if (!FLoop)
             return 0;
-        const LoopLock Lock(FLoop);
         if (!Failed() && CountStale(Now) && !FInterrupted)
             Recount();
         if (Failed())
@@ -117,7 +134,6 @@ public:
     {
         if (!FLoop)
             return true;
-        const LoopLock Lock(FLoop);
         Flush();
         return !Failed();
     }
@@ -125,17 +141,6 @@ public:
     void Close() override { Release(); }
 
 private:
-    class LoopLock {
-    public:
-        explicit LoopLock(pa_threaded_mainloop* Loop) : FLoop(Loop) { pa_threaded_mainloop_lock(FLoop); }
-        ~LoopLock() { pa_threaded_mainloop_unlock(FLoop); }
-        LoopLock(const LoopLock&) = delete;
-        LoopLock& operator=(const LoopLock&) = delete;
-
-    private:
-        pa_threaded_mainloop* const FLoop;
-    };
-
     // What the server said was queued, at At, with Written frames written then.
     struct Count {
         bool Valid = false;
@@ -145,7 +150,7 @@ private:
         Clock::time_point At{};
     };
 
-    // Under the loop lock. Between counts the queue goes down at the rate while the stream is fed and
+    // Between counts the queue goes down at the rate while the stream is fed and
     // playing; a count is asked for afresh once it is old, when the stream was not playing, or when
     // nothing was written since (the end of a song plays out, and ends on the server's word).
     bool CountStale(Clock::time_point Now) const
@@ -162,20 +167,19 @@ private:
     // A context, then a stream on it, each waited for until it is ready, both by Deadline.
     bool Open(Clock::time_point Deadline)
     {
-        FLoop = pa_threaded_mainloop_new();
+        FLoop = pa_mainloop_new();
         if (!FLoop)
             return false;
+        pa_mainloop_api* Api = pa_mainloop_get_api(FLoop);
+        if (!Api->io_new(Api, FInterruptFd, PA_IO_EVENT_INPUT, Interrupted, this))
+            return false;
         pa_proplist* Program = Properties({{PA_PROP_APPLICATION_NAME, "Orrelin"}, {PA_PROP_APPLICATION_ICON_NAME, ORRELIN_APP_ID}});
-        FContext = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(FLoop), "Orrelin", Program);
+        FContext = pa_context_new_with_proplist(Api, "Orrelin", Program);
         pa_proplist_free(Program);
         if (!FContext)
             return false;
         pa_context_set_state_callback(FContext, Wake, this);
-        if (pa_context_connect(FContext, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 ||
-            pa_threaded_mainloop_start(FLoop) < 0)
-            return false;
-        const LoopLock Lock(FLoop);
-        if (!AwaitReady(Deadline))
+        if (pa_context_connect(FContext, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 || !AwaitReady(Deadline))
             return false;
         pa_proplist* Music = Properties({{PA_PROP_MEDIA_ROLE, "music"}});
         FStream = pa_stream_new_with_proplist(FContext, "Playback", &FSpec, nullptr, Music);
@@ -214,7 +218,6 @@ private:
 
     static constexpr auto Flags = PA_STREAM_ADJUST_LATENCY;
 
-    // Under the loop lock.
     bool AwaitReady(Clock::time_point Deadline)
     {
         for (;;) {
@@ -231,14 +234,14 @@ private:
         }
     }
 
-    // Under the loop lock: the server went away, dropped the stream, or stopped answering.
+    // The server went away, dropped the stream, or stopped answering.
     bool Failed() const
     {
-        return FNoAnswer || pa_context_get_state(FContext) != PA_CONTEXT_READY ||
+        return FNoAnswer || FLoopFailed || pa_context_get_state(FContext) != PA_CONTEXT_READY ||
                pa_stream_get_state(FStream) != PA_STREAM_READY;
     }
 
-    // Under the loop lock: a full stream, which the server empties at the sink's pace. A sink may
+    // A full stream, which the server empties at the sink's pace. A sink may
     // take its time (the null sink starts a new stream a second or two late); a server that does not
     // answer either has stopped.
     void AwaitRoom()
@@ -247,7 +250,7 @@ private:
             Await(pa_stream_update_timing_info(FStream, Completed, this));
     }
 
-    // Under the loop lock; ends an Interrupt.
+    // Ends an Interrupt.
     void Flush()
     {
         FInterrupted = false;
@@ -259,7 +262,7 @@ private:
         FCount = {};
     }
 
-    // Under the loop lock. Starts playing what was written even when the prebuffer, which comes
+    // Starts playing what was written even when the prebuffer, which comes
     // back with every flush and underrun, is larger: the end of a song may never fill it.
     void Trigger()
     {
@@ -268,7 +271,7 @@ private:
         FStartPending = false;
     }
 
-    // Under the loop lock: what is queued and not yet heard, as the server counts it now; no count
+    // What is queued and not yet heard, as the server counts it now; no count
     // when it cannot say. Our last frame is heard once what the stream holds has gone through the
     // sink's buffer; after the stream ran dry, that buffer ends in the silence the sink was given
     // since. (libpulse's own latency takes no more of the sink's buffer than the stream has played,
@@ -289,7 +292,7 @@ private:
         FCount = {.Valid = true, .Playing = Timing->playing != 0, .Queued = Queued, .Written = FWritten, .At = Clock::now()};
     }
 
-    // Under the loop lock: until the operation is done, the server is gone, or an Interrupt; false
+    // Until the operation is done, the server is gone, or an Interrupt; false
     // unless it was done. The server not answering by the limit counts as gone.
     bool Await(pa_operation* Operation)
     {
@@ -305,26 +308,42 @@ private:
         return Done;
     }
 
-    // Under the loop lock: sleeps, the loop unlocked, until a callback or an Interrupt signals or
-    // Deadline passes; false at the deadline. (The main loop's own wait has no time limit.) A signal
-    // cannot slip in before the sleep: the callbacks run under the loop lock, held until it begins.
+    // Runs the loop, the callbacks included, until one of them or an Interrupt signals, or Deadline
+    // passes; false at the deadline.
     bool Wait(Clock::time_point Deadline)
     {
-        std::unique_lock Signals(FSignalMutex);
         const uint64_t Seen = FSignals;
-        pa_threaded_mainloop_unlock(FLoop);
-        const bool Signalled = FSignalled.wait_until(Signals, Deadline, [&] { return FSignals != Seen; });
-        Signals.unlock();
-        pa_threaded_mainloop_lock(FLoop);
-        return Signalled;
+        while (FSignals == Seen && !FLoopFailed) {
+            const auto Now = Clock::now();
+            if (Now >= Deadline)
+                return false;
+            Iterate(Deadline - Now);
+        }
+        return true;
     }
 
-    void Signal()
+    // One round of the loop: a poll of the server's connection for at most Limit, then whatever came in.
+    void Iterate(Clock::duration Limit)
     {
-        std::lock_guard Signals(FSignalMutex);
-        ++FSignals;
-        FSignalled.notify_all();
+        const auto Usec = std::chrono::duration_cast<std::chrono::microseconds>(Limit).count();
+        if (pa_mainloop_prepare(FLoop, static_cast<int>(std::clamp<int64_t>(Usec, 0, INT_MAX))) < 0 ||
+            pa_mainloop_poll(FLoop) < 0 || pa_mainloop_dispatch(FLoop) < 0)
+            FLoopFailed = true;
     }
+
+    // Nothing runs the loop between our calls: what a write queued goes to the server before it returns,
+    // as far as the connection takes it at once (the rest goes with the next wait).
+    void Send()
+    {
+        for (int Round = 0; Round < MaxSendRounds && !FLoopFailed; ++Round) {
+            Iterate(Clock::duration::zero());
+            if (!pa_context_is_pending(FContext))
+                return;
+        }
+    }
+    static constexpr int MaxSendRounds = 8;
+
+    void Signal() { ++FSignals; }
 
     // Flushing first keeps what is queued from playing out while the stream goes.
     void Release()
@@ -332,7 +351,6 @@ private:
         if (!FLoop)
             return;
         if (FContext) {
-            const LoopLock Lock(FLoop);
             if (FStream) {
                 Flush();
                 pa_stream_disconnect(FStream);
@@ -343,18 +361,23 @@ private:
             pa_context_unref(FContext);
             FContext = nullptr;
         }
-        pa_threaded_mainloop_stop(FLoop);
-        pa_threaded_mainloop_free(FLoop);
+        pa_mainloop_free(FLoop); // with the interrupt's watch
         FLoop = nullptr;
     }
 
-    // The callbacks run on the main loop's thread, under its lock.
+    // The callbacks run inside our waits, on the thread that waits.
     template <typename Object>
     static void Wake(Object*, void* Self)
     {
         static_cast<PulseOutput*>(Self)->Signal();
     }
     static void Writable(pa_stream* Stream, size_t, void* Self) { Wake(Stream, Self); }
+    static void Interrupted(pa_mainloop_api*, pa_io_event*, int Fd, pa_io_event_flags_t, void* Self)
+    {
+        uint64_t Count;
+        (void)!read(Fd, &Count, sizeof Count);
+        static_cast<PulseOutput*>(Self)->Signal();
+    }
     static void Completed(pa_stream* Stream, int, void* Self) { Wake(Stream, Self); }
     static void Underflowed(pa_stream*, void* Self)
     {
@@ -364,16 +387,15 @@ private:
         Output->FCount.Valid = false; // the queue no longer goes down at the rate
     }
 
-    pa_threaded_mainloop* FLoop = nullptr;
+    const int FInterruptFd; // written by Interrupt, watched by the loop
+    pa_mainloop* FLoop = nullptr;
     pa_context* FContext = nullptr;
     pa_stream* FStream = nullptr;
     pa_sample_spec FSpec{};
     size_t FFrameBytes = 4;
     std::atomic<bool> FInterrupted = false;
-    std::mutex FSignalMutex;
-    std::condition_variable FSignalled;
-    uint64_t FSignals = 0; // under FSignalMutex: moves on with every signal
-    // Under the loop lock.
+    uint64_t FSignals = 0; // moves on with every callback
+    bool FLoopFailed = false;
     bool FNoAnswer = false;
     int64_t FWritten = 0; // frames since the stream began or was last flushed
     bool FDry = false;    // the queue ran dry, and nothing was written since

@@ -279,3 +279,49 @@ TEST(TrackBar, RepaintsOnlyWhenTheThumbMovesByAPixel)
     EXPECT_LE(Paints, 131);
     EXPECT_EQ(CountPaints(Bar, [&] { Bar.SetPosition(99999); QApplication::processEvents(); }), 0);
 }
+
+struct TRedrawCase {
+    const char* Name;
+    void (*Change)(TTrackBar& Bar);
+};
+void PrintTo(const TRedrawCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class TrackBarRedraws : public testing::TestWithParam<TRedrawCase> {};
+
+QImage Rendered(TTrackBar& Bar)
+{
+    QImage Image(Bar.size(), QImage::Format_RGB32);
+    Bar.render(&Image);
+    return Image;
+}
+
+// The bar keeps pictures of its face and thumb between paints: a bar drawn, then changed, looks as a
+// bar made with the change from the start, and the change shows.
+TEST_P(TrackBarRedraws, AChangedBarLooksAsOneMadeThatWay)
+{
+    TTrackBar Drawn, Fresh;
+    for (TTrackBar* Bar : {&Drawn, &Fresh}) {
+        PlayerSized(*Bar, 100, 30);
+        Bar->SetFrequency(10);
+    }
+    const QImage Before = Rendered(Drawn);
+    GetParam().Change(Drawn);
+    GetParam().Change(Fresh);
+    const QImage After = Rendered(Drawn);
+    EXPECT_NE(After, Before);
+    EXPECT_EQ(After, Rendered(Fresh));
+}
+
+INSTANTIATE_TEST_SUITE_P(TrackBar, TrackBarRedraws,
+    testing::Values(TRedrawCase{"Selection", [](TTrackBar& Bar) { Bar.SetSelStart(20); Bar.SetSelEnd(60); }},
+        TRedrawCase{"Frequency", [](TTrackBar& Bar) { Bar.SetFrequency(25); }},
+        TRedrawCase{"Range", [](TTrackBar& Bar) { Bar.SetMax(40); }},
+        TRedrawCase{"Size", [](TTrackBar& Bar) { Bar.resize(200, 25); }},
+        TRedrawCase{"ThumbLength", [](TTrackBar& Bar) { Bar.SetThumbLength(14); }},
+        TRedrawCase{"Position", [](TTrackBar& Bar) { Bar.SetPosition(80); }},
+        TRedrawCase{"Colours", [](TTrackBar& Bar) {
+            QPalette Colours = Bar.palette();
+            Colours.setColor(QPalette::Button, QColor(0, 0, 255));
+            Colours.setColor(QPalette::WindowText, QColor(255, 0, 0));
+            Bar.setPalette(Colours);
+        }}));
