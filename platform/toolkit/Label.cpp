@@ -54,11 +54,13 @@ void TLabel::LayOut()
     Line.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
     FLayout.setText(Line);
     FLayout.setFont(FDrawnFont);
-    FLayout.setTextOption(QTextOption(Qt::AlignLeft));
+    QTextOption Option(Qt::AlignLeft);
+    Option.setWrapMode(QTextOption::ManualWrap); // no line breaks to look for
+    FLayout.setTextOption(Option);
     FLayout.setCacheEnabled(true);
     FLayout.beginLayout();
     QTextLine Laid = FLayout.createLine();
-    Laid.setLineWidth(std::numeric_limits<int>::max() / 256); // no wrapping: ample room
+    Laid.setLineWidth(std::numeric_limits<int>::max() / 256);
     FLayout.endLayout();
     resize(qRound(Laid.horizontalAdvance()), QFontMetrics(FDrawnFont).height());
 }
