@@ -104,7 +104,7 @@ private:
     int FDragOffset = 0; // from the thumb's centre to where it was grabbed
     int FClickX = 0;     // where the mouse holds the channel
     QBasicTimer FRepeat; // pages again while the channel is held
-    TLook FDrawnLook;    // of the pictures below; none drawn yet
+    TLook FDrawnLook;    // what the pictures below were drawn from; the default matches no bar
     QPixmap FFace;       // all but the thumb and the focus frame
     QPixmap FThumb;
 };
