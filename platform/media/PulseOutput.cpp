@@ -31,6 +31,8 @@ constexpr auto AnswerLimit = 1s;
 // A count of what is queued holds for this long while the stream is fed and playing: in between,
 // the queue goes down at the rate, so no round trip to the server is needed for every block.
 constexpr auto CountLife = 1s;
+// Rounds of the loop, none waiting, that a write takes to hand what it queued to the connection.
+constexpr int MaxSendRounds = 8;
 
 // What the server sees: a music player, under the program's name and icon.
 pa_proplist* Properties(std::initializer_list<std::pair<const char*, const char*>> Pairs)
@@ -341,7 +343,6 @@ private:
                 return;
         }
     }
-    static constexpr int MaxSendRounds = 8;
 
     void Signal() { ++FSignals; }
 

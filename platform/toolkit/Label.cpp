@@ -12,6 +12,10 @@
 TLabel::TLabel(QWidget* Parent) : QWidget(Parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    QTextOption Option(Qt::AlignLeft);
+    Option.setWrapMode(QTextOption::ManualWrap); // one line: no line breaks to look for
+    FLayout.setTextOption(Option);
+    FLayout.setCacheEnabled(true);
     FitToText();
 }
 
@@ -39,30 +43,23 @@ void TLabel::SetTextRoom(int Width)
 // changes every second). Only a text wider than its room is measured again, narrowed.
 void TLabel::FitToText()
 {
-    FDrawnFont = font();
-    LayOut();
-    if (FTextRoom > 0 && width() > FTextRoom) {
-        FDrawnFont = NarrowedToFit(font(), FText, FTextRoom);
-        LayOut();
-    }
+    LayOut(font());
+    if (FTextRoom > 0 && width() > FTextRoom)
+        LayOut(NarrowedToFit(font(), FText, FTextRoom));
 }
 
 // One line, as QPainter::drawText draws a single line: line breaks read as spaces, nothing wraps.
-void TLabel::LayOut()
+void TLabel::LayOut(const QFont& Font)
 {
     QString Line = FText;
     Line.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
     FLayout.setText(Line);
-    FLayout.setFont(FDrawnFont);
-    QTextOption Option(Qt::AlignLeft);
-    Option.setWrapMode(QTextOption::ManualWrap); // no line breaks to look for
-    FLayout.setTextOption(Option);
-    FLayout.setCacheEnabled(true);
+    FLayout.setFont(Font);
     FLayout.beginLayout();
     QTextLine Laid = FLayout.createLine();
     Laid.setLineWidth(std::numeric_limits<int>::max() / 256);
     FLayout.endLayout();
-    resize(qRound(Laid.horizontalAdvance()), QFontMetrics(FDrawnFont).height());
+    resize(qRound(Laid.horizontalAdvance()), QFontMetrics(Font).height());
 }
 
 void TLabel::changeEvent(QEvent* Event)

@@ -28,11 +28,10 @@ protected:
 
 private:
     void FitToText();
-    void LayOut();
+    void LayOut(const QFont& Font);
 
     std::string FCaption;
     QString FText;
     int FTextRoom = 0;
-    QFont FDrawnFont; // the label's font, narrowed where the room asks for it
-    QTextLayout FLayout; // the text in that font, shaped
+    QTextLayout FLayout; // the text shaped in the label's font, narrowed where the room asks for it
 };
