@@ -42,5 +42,5 @@ if(BUILD_TESTING)
   add_test(NAME install_man_page_renders COMMAND sh -c "man --warnings -l -Tutf8 -P cat \"$1\" >/dev/null 2>\"$2\" && ! test -s \"$2\""
                                                  sh ${orrelin_man} ${CMAKE_CURRENT_BINARY_DIR}/man-warnings.txt)
   add_test(NAME install_player_alone COMMAND bash ${install_sources}/check_player_alone.sh ${PROJECT_SOURCE_DIR})
-  add_test(NAME install_tree COMMAND bash ${install_sources}/check_install.sh ${PROJECT_BINARY_DIR} ${ORRELIN_APP_ID})
+  add_test(NAME install_tree COMMAND bash ${install_sources}/check_install.sh ${PROJECT_BINARY_DIR} ${ORRELIN_APP_ID} ${ORRELIN_MODULE_DIR})
 endif()

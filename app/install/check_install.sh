@@ -2,9 +2,9 @@
 # Installs a built tree into a scratch root and checks what a packager gets: every file under its
 # GNU place, all named by the one application id, the installed desktop entry and metainfo valid,
 # and an uninstall by the install manifest that leaves no file behind.
-#   check_install.sh BUILD_DIR APP_ID
+#   check_install.sh BUILD_DIR APP_ID MODULE_DIR
 set -euo pipefail
-build="$1" id="$2"
+build="$1" id="$2" modules="$3"
 root="$(mktemp -d /tmp/orrelin-install.XXXXXX)"
 trap 'rm -rf "$root"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -14,6 +14,7 @@ rm -f "$root.log"
 cd "$root/usr"
 expected=(
   bin/orrelin
+  "$modules/orrelin-media.so"
   "share/applications/$id.desktop"
   "share/metainfo/$id.metainfo.xml"
   share/man/man1/orrelin.1
@@ -24,6 +25,9 @@ for size in 16 32 64 128 256; do expected+=("share/icons/hicolor/${size}x${size}
 for file in "${expected[@]}"; do [[ -f "$file" ]] || fail "missing $file"; done
 [[ "$(find . -type f | wc -l)" -eq ${#expected[@]} ]] || fail "unexpected files: $(find . -type f | sort)"
 [[ -x bin/orrelin ]] || fail "the program is not executable"
+# The program loads the media service from a place named from its own folder.
+module="$(grep -ao '\$ORIGIN/[^[:cntrl:]]*orrelin-media\.so' bin/orrelin | head -1)"
+[[ -n "$module" && -f "${module/\$ORIGIN/bin}" ]] || fail "the program looks for its media service at '$module'"
 
 for size in 16 32 64 128 256; do
   [[ "$(identify -format '%wx%h' "share/icons/hicolor/${size}x${size}/apps/$id.png")" == "${size}x${size}" ]] \

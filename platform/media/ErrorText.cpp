@@ -13,6 +13,7 @@ constexpr ErrorEntry ErrorTexts[] = {
     {MCIERR_INVALID_DEVICE_ID, "No media file is open on this device. Open the file again."},
     {MCIERR_UNRECOGNIZED_COMMAND, "The media service does not know this command."},
     {MCIERR_OUT_OF_MEMORY, "There is not enough memory to play this file. Close other programs and try again."},
+    {MCIERR_CANNOT_LOAD_DRIVER, "The media service cannot be loaded. Install the program again."},
     {MCIERR_MISSING_PARAMETER, "The command lacks a value it needs."},
     {MCIERR_UNSUPPORTED_FUNCTION, "This device cannot carry out the command."},
     {MCIERR_FILE_NOT_FOUND, "The file cannot be found. Check its name and folder."},

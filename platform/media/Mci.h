@@ -63,6 +63,8 @@ constexpr uint32_t MCI_DEVTYPE_WAVEFORM_AUDIO = 522;
 constexpr MCIERROR MCIERR_INVALID_DEVICE_ID = 257;
 constexpr MCIERROR MCIERR_UNRECOGNIZED_COMMAND = 261;
 constexpr MCIERROR MCIERR_OUT_OF_MEMORY = 264;
+// The service itself could not be loaded (a program that loads it at its first command).
+constexpr MCIERROR MCIERR_CANNOT_LOAD_DRIVER = 266;
 constexpr MCIERROR MCIERR_MISSING_PARAMETER = 273;
 constexpr MCIERROR MCIERR_UNSUPPORTED_FUNCTION = 274;
 constexpr MCIERROR MCIERR_FILE_NOT_FOUND = 275;
