@@ -1,6 +1,7 @@
 #include "Look.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QPalette>
 #include <QStyleFactory>
@@ -20,15 +21,19 @@ constexpr int NarrowestStretch = 50;
 
 std::jthread FontLoader; // joined at the latest when the program ends
 
-void InstallFontSubstitutes()
+// The installed face that draws the design's: Liberation Sans first, its metrics being closest to the
+// old bitmap face, DejaVu as the fallback. Named directly, it spares the font matcher a full sort of
+// the installed fonts for a family that is not there, for each style; with neither, the matcher
+// finds the nearest.
+const QString& DesignFace()
 {
-    static const bool Installed = [] {
-        // Liberation Sans first: its metrics are closest to the old bitmap face; DejaVu as the fallback.
-        QFont::insertSubstitutions(DesignFamily,
-                                   {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
-        return true;
+    static const QString Face = [] {
+        for (const QString& Candidate : {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")})
+            if (QFontDatabase::hasFamily(Candidate))
+                return Candidate;
+        return DesignFamily;
     }();
-    (void)Installed;
+    return Face;
 }
 
 } // namespace
@@ -45,14 +50,12 @@ void InstallToolkitLook()
 {
     if (FontLoader.joinable())
         FontLoader.join();
-    InstallFontSubstitutes();
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 }
 
 QFont ToolkitFont(const QString& Family, int PixelHeight, unsigned Styles)
 {
-    InstallFontSubstitutes();
-    QFont Font(Family);
+    QFont Font(Family == DesignFamily ? DesignFace() : Family);
     Font.setPixelSize(PixelHeight);
     Font.setBold(Styles & fsBold);
     Font.setItalic(Styles & fsItalic);
