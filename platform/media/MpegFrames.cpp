@@ -51,7 +51,8 @@ void ParseHeader(const unsigned char* P, size_t& Length, uint32_t& Kind, uint32_
     Kind = uint32_t(P[1] & 0xFE) << 8 | (P[2] & 0x0C);
 }
 
-// A RIFF/WAVE file's format tag, or 0 when the data is no such file (or shows no format chunk).
+// A RIFF/WAVE file's format tag, or 0 when the data is no such file (or shows no format chunk among
+// its first ProbeBytes). Chunk sizes are added wide: a size near 4 GiB must not wrap to a step of 0.
 uint16_t WaveFormatTag(int File, off_t Start)
 {
     unsigned char Head[12];
@@ -59,10 +60,10 @@ uint16_t WaveFormatTag(int File, off_t Start)
         std::memcmp(Head + 8, "WAVE", 4) != 0)
         return 0;
     unsigned char Chunk[10];
-    for (off_t At = Start + 12; pread(File, Chunk, sizeof Chunk, At) == sizeof Chunk;) {
+    for (off_t At = Start + 12; At < Start + ProbeBytes && pread(File, Chunk, sizeof Chunk, At) == sizeof Chunk;) {
         if (std::memcmp(Chunk, "fmt ", 4) == 0)
             return uint16_t(Chunk[8] | Chunk[9] << 8);
-        const uint32_t Size = LittleEndian32(Chunk + 4);
+        const off_t Size = LittleEndian32(Chunk + 4);
         At += 8 + Size + (Size & 1);
     }
     return 0;

@@ -176,6 +176,17 @@ TEST_F(OddFilesTest, WhatIsNotMpegAudioIsRefusedAndMpegInAWaveFilePlays)
     EXPECT_LE(Played.Peak, TonePeakLimit);
 }
 
+// A chunk whose size, with its header, wraps a 32-bit sum to 0 used to hold the open in one place for
+// ever; past it lies no format chunk, so the frames decide.
+TEST_F(OddFilesTest, AWaveChunkSizeNearFourGibibytesEndsTheChunkWalk)
+{
+    const std::string Wave = MpegInWave(Tone);
+    const std::string Junk = std::string("JUNK") + '\xF8' + '\xFF' + '\xFF' + '\xFF';
+    MCIDEVICEID Id = 0;
+    ASSERT_EQ(OpenFile(Files->Write("wrapjunk.mp3", Wave.substr(0, 12) + Junk + Wave.substr(12)), Id), 0u);
+    EXPECT_EQ(Close(Id), 0u);
+}
+
 TEST_F(OddFilesTest, AFifoDeviceOrFolderIsRefusedAtOnce)
 {
     const std::string Fifo = Files->Path() + "/pipe.mp3", Device = Files->Path() + "/zero.mp3",
