@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds every target named fuzz_* with clang, ASan and UBSan into build-fuzz/ and runs each for the given
-# seconds (default 30), leak detection on. Exits non-zero when a target crashes, leaks or hits undefined
-# behaviour (the input that did it lands in build-fuzz/artifacts/<target>/), or when there is no target.
+# seconds (default 30), leak detection on. Exits non-zero when a target crashes, hangs (one input runs over
+# 10 s), leaks or hits undefined behaviour (the input that did it lands in build-fuzz/artifacts/<target>/),
+# or when there is no target.
 # Seeds in tests/<suite>/corpus/<target>/ start a target's corpus; FUZZ_MAX_LEN sets the largest input
 # (default 65536).
 set -euo pipefail
@@ -32,7 +33,7 @@ for target in "${targets[@]}"; do
   done
   echo "fuzz: $target for ${seconds}s"
   if ! ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-      "$exe" -max_total_time="$seconds" -max_len="$max_len" -print_final_stats=1 \
+      "$exe" -max_total_time="$seconds" -timeout=10 -max_len="$max_len" -print_final_stats=1 \
       -artifact_prefix="$artifacts" "$corpus" "${seeds[@]}" 2>"$build/$target.log"; then
     tail -n 40 "$build/$target.log" >&2
     failed+=("$target")
