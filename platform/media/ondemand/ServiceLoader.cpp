@@ -7,7 +7,8 @@
 
 namespace {
 
-// Found through the program's run path. Never unloaded: its playback threads live as long as the program.
+// Found from the program's own folder ($ORIGIN in the name). Never unloaded: its playback threads live
+// as long as the program.
 TServiceEntry LoadService()
 {
     void* Module = dlopen(ORRELIN_MEDIA_MODULE, RTLD_NOW | RTLD_LOCAL);
