@@ -3,6 +3,7 @@
 #include "AnsiText.h"
 #include "Unit1.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QMetaObject>
 
@@ -18,7 +19,9 @@ std::string Utf8(const std::string& Text)
 } // namespace
 
 TDesktopControl::TDesktopControl(TForm1& Form)
-    : FForm(Form), FService(*this, {.BusName = "orrelin", .Identity = "Orrelin", .DesktopEntry = ORRELIN_APP_ID})
+    : FForm(Form),
+      FService(*this, {.BusName = "orrelin", .Identity = "Orrelin", .DesktopEntry = ORRELIN_APP_ID}),
+      FLaunchers(*this, ORRELIN_APP_ID)
 {
     Follow(Form.Play->OnClick);
     Follow(Form.Stop->OnClick);
@@ -35,15 +38,19 @@ TDesktopControl::~TDesktopControl()
         *Event = std::move(Handler);
 }
 
+bool TDesktopControl::Register(QDBusConnection Bus)
+{
+    const bool Controls = FService.Register(Bus);
+    const bool Launchers = FLaunchers.Register(Bus);
+    return Controls && Launchers;
+}
+
 // The handler, if any, runs as before; whether it ends or fails, the desktop learns what it changed.
 void TDesktopControl::Follow(TNotifyEvent& Event, bool Seeks)
 {
     FFollowed.emplace_back(&Event, Event);
     Event = [this, Seeks, Handler = Event](TObject* Sender) {
-        struct TPublishAfter {
-            TDesktopControl& Control;
-            ~TPublishAfter() { Control.PublishSoon(); }
-        } Publish{*this};
+        TPublishAfter Publish{*this};
         if (Handler)
             Handler(Sender);
         FSeeked |= Seeks;
@@ -90,6 +97,18 @@ auto TDesktopControl::InMilliseconds(TQuery Query)
 void TDesktopControl::Raise()
 {
     FForm.Show();
+}
+
+// A dialog or an error box holds the window: a file then would start a second Open inside the first.
+bool TDesktopControl::CanOpen()
+{
+    return QApplication::activeModalWidget() == nullptr;
+}
+
+void TDesktopControl::Open(const std::string& FileName)
+{
+    TPublishAfter Publish{*this};
+    FForm.OpenFile(FileName);
 }
 
 void TDesktopControl::Play()

@@ -1,8 +1,11 @@
 #pragma once
 
-// The desktop's media controls (MPRIS2) wired to the main window: each command runs what the window's
-// own button runs, and every change the window makes to what plays reaches the desktop.
+// The desktop's services wired to the main window. Its media controls (MPRIS2): each command runs what
+// the window's own button runs, and every change the window makes to what plays reaches the desktop.
+// Its launchers (org.freedesktop.Application): a file opened with the program from the file manager
+// opens as a dropped one does.
 
+#include "ApplicationService.h"
 #include "MprisService.h"
 
 #include <QObject>
@@ -19,8 +22,9 @@ public:
     explicit TDesktopControl(TForm1& Form); // follows the window's commands from here on
     ~TDesktopControl() override;            // gives the window its own handlers back
 
-    // Serves the controls on Bus; false when it cannot, and the window goes on as it is.
-    bool Register(QDBusConnection Bus) { return FService.Register(Bus); }
+    // Serves both on Bus; false when either cannot be (no bus, or another program serves it), and the
+    // window goes on as it is.
+    bool Register(QDBusConnection Bus);
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
@@ -29,10 +33,16 @@ private:
     using TNotifyEvent = std::function<void(TObject* Sender)>;
     void Follow(TNotifyEvent& Event, bool Seeks = false);
     void PublishSoon(); // once the window's command has run to its end
+    struct TPublishAfter {  // whether the command ends or fails
+        TDesktopControl& Control;
+        ~TPublishAfter() { Control.PublishSoon(); }
+    };
     template <class TQuery>
     auto InMilliseconds(TQuery Query);
 
     void Raise() override;
+    bool CanOpen() override;
+    void Open(const std::string& FileName) override;
     void Play() override;
     void Stop() override;
     void SeekTo(int64_t PositionUs) override;
@@ -43,6 +53,7 @@ private:
     TForm1& FForm;
     std::vector<std::pair<TNotifyEvent*, TNotifyEvent>> FFollowed; // each event with its own handler
     TMprisService FService;
+    TApplicationService FLaunchers;
     bool FPublishing = false; // a publication is on its way
     bool FSeeked = false;     // the window seeked since the last publication
 };

@@ -1,13 +1,12 @@
 // The main window's commands. Its design values stand in Unit1Design.cpp.
 #include "Unit1.h"
 
+#include "FileUri.h"
 #include "about.h"
 
 #include <QDropEvent>
 #include <QEvent>
-#include <QFile>
 #include <QMimeData>
-#include <QUrl>
 
 #include <chrono>
 #include <ctime>
@@ -17,16 +16,23 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
-// The first file of a drop made of local files only, as the file system's bytes.
+// The first file of a drop made of local files only, as the file system's bytes. The URI list is read
+// as the file manager sent it: escapes of bytes that are not UTF-8 are lost once made text.
 std::optional<std::string> DroppedFile(const QMimeData* Data)
 {
-    const QList<QUrl> Urls = Data ? Data->urls() : QList<QUrl>{};
-    if (Urls.isEmpty())
-        return std::nullopt;
-    for (const QUrl& Url : Urls)
-        if (!Url.isLocalFile())
+    const QByteArray List = Data ? Data->data(QStringLiteral("text/uri-list")) : QByteArray();
+    std::optional<std::string> First;
+    for (const QByteArray& Line : List.split('\n')) {
+        const QByteArray Uri = Line.trimmed();
+        if (Uri.isEmpty() || Uri.startsWith('#'))
+            continue;
+        const std::optional<std::string> File = LocalFileFromUri(Uri.toStdString());
+        if (!File)
             return std::nullopt;
-    return QFile::encodeName(Urls.front().toLocalFile()).toStdString();
+        if (!First)
+            First = File;
+    }
+    return First;
 }
 
 } // namespace
@@ -103,7 +109,6 @@ void TForm1::dragEnterEvent(QDragEnterEvent* Event)
         Event->ignore();
 }
 
-// The dialog remembers the dropped file as its last name, as if it had been confirmed there.
 void TForm1::dropEvent(QDropEvent* Event)
 {
     const std::optional<std::string> FileName = DroppedFile(Event->mimeData());
@@ -112,6 +117,11 @@ void TForm1::dropEvent(QDropEvent* Event)
         return;
     }
     Event->acceptProposedAction();
-    OpenDialog1->SetFileName(*FileName);
+    OpenFile(*FileName);
+}
+
+void TForm1::OpenFile(const std::string& FileName)
+{
+    OpenDialog1->SetFileName(FileName);
     OpenChosen();
 }

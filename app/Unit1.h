@@ -48,6 +48,10 @@ public:
     void TrackBar1Change(TObject* Sender);
     void VogColorButton3Click(TObject* Sender);
 
+    // FileName, the file system's bytes, chosen outside the dialog (a drop, the desktop): the dialog
+    // remembers it as its last name, as if it had been confirmed there, and the Open command's steps run.
+    void OpenFile(const std::string& FileName);
+
 protected:
     void changeEvent(QEvent* Event) override;
     // A local file dropped on the window is chosen as if through the dialog; nothing else is taken.

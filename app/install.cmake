@@ -1,5 +1,5 @@
 # What `cmake --install` adds beside the program, all named by the one application id: the desktop
-# entry, the AppStream metainfo, the icons (written at build time from the picture the windows show),
+# entry, the D-Bus service file that starts the program for it, the AppStream metainfo, the icons (written at build time from the picture the windows show),
 # the man page and the licence. The version and release date of the project serve the metainfo and
 # the man page.
 set(ORRELIN_RELEASE_DATE 2026-12-16)
@@ -26,12 +26,19 @@ add_dependencies(orrelin orrelin_icons) # the player alone still installs whole
 set(orrelin_desktop ${install_sources}/${ORRELIN_APP_ID}.desktop)
 set(orrelin_metainfo ${CMAKE_CURRENT_BINARY_DIR}/${ORRELIN_APP_ID}.metainfo.xml)
 set(orrelin_man ${CMAKE_CURRENT_BINARY_DIR}/orrelin.1)
+set(orrelin_dbus_service ${CMAKE_CURRENT_BINARY_DIR}/${ORRELIN_APP_ID}.service)
 configure_file(${install_sources}/${ORRELIN_APP_ID}.metainfo.xml.in ${orrelin_metainfo} @ONLY)
 configure_file(${install_sources}/orrelin.1.in ${orrelin_man} @ONLY)
 
 install(TARGETS orrelin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${orrelin_desktop} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${orrelin_metainfo} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# The service names the program by its full path, so it is written for the prefix the install is given.
+install(CODE "
+  set(ORRELIN_APP_ID ${ORRELIN_APP_ID})
+  set(CMAKE_INSTALL_FULL_BINDIR \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
+  configure_file(\"${install_sources}/${ORRELIN_APP_ID}.service.in\" \"${orrelin_dbus_service}\" @ONLY)")
+install(FILES ${orrelin_dbus_service} DESTINATION ${CMAKE_INSTALL_DATADIR}/dbus-1/services)
 install(DIRECTORY ${orrelin_icons}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
 install(FILES ${orrelin_man} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -17,6 +17,7 @@ expected=(
   "$modules/orrelin-media.so"
   "share/applications/$id.desktop"
   "share/metainfo/$id.metainfo.xml"
+  "share/dbus-1/services/$id.service"
   share/man/man1/orrelin.1
   share/doc/Orrelin/LICENSE
   "share/icons/hicolor/scalable/apps/$id.svg"
@@ -37,6 +38,10 @@ grep -qx "Icon=$id" "share/applications/$id.desktop" || fail "the desktop entry 
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "share/metainfo/$id.metainfo.xml" \
   || fail "the metainfo launches another desktop entry"
 desktop-file-validate "share/applications/$id.desktop"
+# The bus starts the installed program under the id the desktop entry activates.
+[[ "$(sed -n 's/^Name=//p' "share/dbus-1/services/$id.service")" == "$id" ]] || fail "the D-Bus service has another name"
+[[ "$(sed -n 's/^Exec=//p' "share/dbus-1/services/$id.service")" == /usr/bin/orrelin ]] || fail "the D-Bus service starts another program"
+grep -qx 'DBusActivatable=true' "share/applications/$id.desktop" || fail "the desktop entry is not activated through the bus"
 appstreamcli validate --no-net "share/metainfo/$id.metainfo.xml" >/dev/null
 
 # Uninstalling removes what the manifest lists.

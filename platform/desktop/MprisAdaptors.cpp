@@ -72,7 +72,7 @@ void TPlayerAdaptor::SetPosition(const QDBusObjectPath& TrackId, qlonglong Posit
     FService.SetPosition(TrackId, Position);
 }
 
-void TPlayerAdaptor::OpenUri(const QString&)
+void TPlayerAdaptor::OpenUri(const QString& Uri)
 {
-    FService.OpenUri();
+    FService.OpenUri(Uri);
 }

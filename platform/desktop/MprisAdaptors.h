@@ -28,9 +28,9 @@ public:
     bool CanRaise() const { return true; }
     bool CanQuit() const { return false; }
     bool HasTrackList() const { return false; }
-    // Files are chosen in the window.
-    QStringList SupportedUriSchemes() const { return {}; }
-    QStringList SupportedMimeTypes() const { return {}; }
+    // Local songs only, as the window opens them.
+    QStringList SupportedUriSchemes() const { return {QStringLiteral("file")}; }
+    QStringList SupportedMimeTypes() const { return {QStringLiteral("audio/mpeg")}; }
 
 public Q_SLOTS:
     void Raise();

@@ -1,7 +1,9 @@
 #pragma once
 
-// What the player offers the desktop's media controls: its commands, which raise an Exception when
-// they fail, and what it plays, read from it whenever asked.
+// What the player offers the desktop's media controls beyond what launchers ask: its commands, which
+// raise an Exception when they fail, and what it plays, read from it whenever asked.
+
+#include "LaunchTarget.h"
 
 #include <cstdint>
 #include <optional>
@@ -19,9 +21,8 @@ struct TMprisTrack {
     bool operator==(const TMprisTrack&) const = default;
 };
 
-class TMprisPlayer {
+class TMprisPlayer : public TLaunchTarget {
 public:
-    virtual void Raise() = 0; // the main window to the front
     virtual void Play() = 0;
     virtual void Stop() = 0; // keeps the position
     virtual void SeekTo(int64_t PositionUs) = 0; // clamped to the song

@@ -1,5 +1,6 @@
 #include "MprisService.h"
 
+#include "FileUri.h"
 #include "MprisAdaptors.h"
 
 #include <QDBusError>
@@ -30,12 +31,6 @@ QString Text(const std::string& Utf8)
     return QString::fromStdString(Utf8);
 }
 
-// The file's bytes percent-encoded, so a name in any encoding makes an exact address.
-QString FileUrl(const std::string& FileName)
-{
-    return QStringLiteral("file://") + QString::fromLatin1(QByteArray::fromStdString(FileName).toPercentEncoding("/"));
-}
-
 // A list of one, or none for an empty text.
 QStringList Texts(const std::string& Utf8)
 {
@@ -55,7 +50,7 @@ QVariantMap TrackMetadata(const TMprisNames& Names, const std::optional<TMprisTr
     return {
         {"mpris:trackid", QVariant::fromValue(TrackPath(Names, *Track))},
         {"mpris:length", QVariant::fromValue(qlonglong(Track->LengthUs))},
-        {"xesam:url", FileUrl(Track->FileName)},
+        {"xesam:url", QString::fromStdString(FileUri(Track->FileName))}, // any name makes an exact address
         {"xesam:title", Text(Track->Title)},
         {"xesam:artist", Texts(Track->Artist)},
         {"xesam:album", Text(Track->Album)},
@@ -180,9 +175,11 @@ void TMprisService::SetPosition(const QDBusObjectPath& TrackId, int64_t Position
     });
 }
 
-void TMprisService::OpenUri()
+// The reply goes out first; the desktop learns of the song once it has opened.
+void TMprisService::OpenUri(const QString& Uri)
 {
-    sendErrorReply(QDBusError::NotSupported, QStringLiteral("Files are chosen in the player's window"));
+    if (const std::optional<QDBusError> Refused = OpenSoon(*this, FPlayer, LocalFileFromUri(Uri.toStdString()), false))
+        sendErrorReply(Refused->name(), Refused->message());
 }
 
 QString TMprisService::PlaybackStatus()

@@ -44,7 +44,7 @@ public:
     void PlayPause();
     void Seek(int64_t OffsetUs);
     void SetPosition(const QDBusObjectPath& TrackId, int64_t PositionUs); // ignored for another song
-    void OpenUri();                                                       // refused: files are chosen in the window
+    void OpenUri(const QString& Uri); // a local file's; an error for any other
     QString PlaybackStatus();
     QVariantMap Metadata();
     int64_t PositionUs();

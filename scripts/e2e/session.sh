@@ -5,7 +5,9 @@
 #   record_sink FILE    records the null sink's monitor to FILE (WAV) in the background, from when
 #                       samples come in; sets record_pid
 #   stop_sound          stops the sound server early (to test its loss)
-#   start_bus           a private D-Bus session bus; exports DBUS_SESSION_BUS_ADDRESS
+#   start_bus [CONFIG]  a private D-Bus session bus, by the session's own configuration or by CONFIG
+#                       (which listens at $e2e_dir/bus); exports DBUS_SESSION_BUS_ADDRESS. Programs the
+#                       bus starts get the environment of that moment
 #   start_window_manager  openbox on the display, a reparenting window manager; returns once it manages
 
 e2e_pids=()
@@ -73,7 +75,9 @@ stop_sound() {
 
 start_bus() {
   local address="$e2e_dir/bus.address"
-  dbus-daemon --session --nofork --nopidfile --address="unix:path=$e2e_dir/bus" \
+  local config=(--session --address="unix:path=$e2e_dir/bus")
+  [[ $# -eq 0 ]] || config=(--config-file="$1")
+  dbus-daemon "${config[@]}" --nofork --nopidfile \
     --print-address=3 3>"$address" >"$e2e_dir/bus.log" 2>&1 &
   e2e_pids+=($!)
   local i

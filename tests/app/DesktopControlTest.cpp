@@ -1,24 +1,16 @@
 // The desktop's media controls on a private session bus, called through QtDBus as the desktop calls
 // them, on the main window over the real media service (an output that paces like a sound card).
-#include "AudioOutput.h"
-#include "DesktopControl.h"
-#include "ErrorDisplay.h"
-#include "Fixtures.h"
-#include "MainWindowFakes.h"
-#include "Unit1.h"
+#include "FileUri.h"
+#include "WindowOnABus.h"
 
-#include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
-#include <QElapsedTimer>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <optional>
 
 namespace {
@@ -28,40 +20,6 @@ const QString Path = QStringLiteral("/org/mpris/MediaPlayer2");
 const QString Root = QStringLiteral("org.mpris.MediaPlayer2");
 const QString Player = QStringLiteral("org.mpris.MediaPlayer2.Player");
 const QString NoDevice = QStringLiteral("No MCI device open");
-
-// Runs the event loop until Done holds or a generous time has passed; says whether it holds.
-bool WaitFor(const std::function<bool()>& Done, int Milliseconds = 10000)
-{
-    QElapsedTimer Clock;
-    Clock.start();
-    while (!Done()) {
-        if (Clock.elapsed() > Milliseconds)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
-// A dbus-daemon of its own for the suite, gone with it.
-class PrivateBus {
-public:
-    PrivateBus()
-    {
-        FDaemon.start("dbus-daemon", {"--session", "--nofork", "--nopidfile", "--print-address=1"});
-        if (FDaemon.waitForStarted() && FDaemon.waitForReadyRead(10000))
-            FAddress = QString::fromUtf8(FDaemon.readLine()).trimmed();
-    }
-    ~PrivateBus()
-    {
-        FDaemon.terminate();
-        FDaemon.waitForFinished();
-    }
-    QDBusConnection Connect(const QString& Name) const { return QDBusConnection::connectToBus(FAddress, Name); }
-
-private:
-    QProcess FDaemon;
-    QString FAddress;
-};
 
 // What the desktop receives: the properties each PropertiesChanged named, and each Seeked position.
 class Listener : public QObject {
@@ -93,27 +51,16 @@ QVariantMap MapOf(const QVariant& Value)
     return Value.canConvert<QDBusArgument>() ? qdbus_cast<QVariantMap>(Value.value<QDBusArgument>()) : Value.toMap();
 }
 
-class DesktopControl : public testing::Test {
+class DesktopControl : public WindowOnABus {
 protected:
-    static void SetUpTestSuite() { Bus = new PrivateBus; }
-    static void TearDownTestSuite() { delete Bus; }
-
     void SetUp() override
     {
-        ASSERT_TRUE(Server.isConnected() && Client.isConnected()) << "no private bus";
-        ASSERT_TRUE(Control.Register(Server));
+        WindowOnABus::SetUp();
         for (const char* Signal : {"PropertiesChanged", "Seeked"}) {
             const bool Seeked = std::string(Signal) == "Seeked";
             ASSERT_TRUE(Client.connect(Service, Path, Seeked ? Player : "org.freedesktop.DBus.Properties", Signal, &Heard,
                                        Seeked ? SLOT(Seeked(qlonglong)) : SLOT(PropertiesChanged(QString, QVariantMap, QStringList))));
         }
-    }
-    void TearDown() override
-    {
-        QDBusConnection::disconnectFromBus(Server.name());
-        QDBusConnection::disconnectFromBus(Client.name());
-        SetAudioOutputFactory(PreviousOutput);
-        SetErrorDisplay(PreviousDisplay);
     }
 
     // A call as the desktop makes it; the event loop runs meanwhile, so this thread can answer.
@@ -152,30 +99,9 @@ protected:
         Dialog.Chosen = File;
         Form->Open->OnClick(Form->Open);
     }
-    std::string Song(const std::string& Name, double Seconds, const std::optional<TagTexts>& Tag = std::nullopt)
-    {
-        const std::string Audio = Fixtures.Encode(Name + ".raw", {.Seconds = Seconds});
-        return Fixtures.Write(Name, Fixtures.Read(Audio) + (Tag ? TagBlockOf(*Tag) : ""));
-    }
-
-    static PrivateBus* Bus;
-    static inline int Connections = 0;
-    QDBusConnection Server = Bus->Connect(QStringLiteral("server%1").arg(++Connections));
-    QDBusConnection Client = Bus->Connect(QStringLiteral("client%1").arg(Connections));
-    AudioOutputFactory PreviousOutput = SetAudioOutputFactory([] { return MakeNullOutput(true); });
-    std::vector<std::string> Boxes;
-    TErrorDisplay PreviousDisplay =
-        SetErrorDisplay([this](const std::string&, const std::string& Text) { Boxes.push_back(Text); });
-    DialogFake Dialog;
-    FixtureDir Fixtures;
-    TComponent Owner{nullptr};
-    TForm1* Form = new TForm1(&Owner);
-    TDesktopControl Control{*Form};
     Listener Heard;
     size_t Said = 0;
 };
-
-PrivateBus* DesktopControl::Bus = nullptr;
 
 TEST_F(DesktopControl, WithNothingOpenTheCommandsAnswerTheDeviceErrorAndNoBoxShows)
 {
@@ -213,21 +139,57 @@ TEST_F(DesktopControl, TheRootInterfaceNamesThePlayerAndRaisesItsWindow)
     EXPECT_TRUE(Property(Root, "CanRaise").toBool());
     EXPECT_FALSE(Property(Root, "CanQuit").toBool());
     EXPECT_FALSE(Property(Root, "HasTrackList").toBool());
-    EXPECT_EQ(Property(Root, "SupportedUriSchemes").toStringList(), QStringList{});
-    EXPECT_EQ(Property(Root, "SupportedMimeTypes").toStringList(), QStringList{});
+    EXPECT_EQ(Property(Root, "SupportedUriSchemes").toStringList(), QStringList{"file"});
+    EXPECT_EQ(Property(Root, "SupportedMimeTypes").toStringList(), QStringList{"audio/mpeg"});
     EXPECT_FALSE(Form->isVisible());
     EXPECT_EQ(Call(Root, "Raise").type(), QDBusMessage::ReplyMessage);
     EXPECT_TRUE(Form->isVisible());
-
-    const QDBusMessage Refused = Call(Player, "OpenUri", {QStringLiteral("file:///tmp/a.mp3")});
-    EXPECT_EQ(Refused.type(), QDBusMessage::ErrorMessage);
-    EXPECT_EQ(Refused.errorName(), "org.freedesktop.DBus.Error.NotSupported");
 }
 
-TEST_F(DesktopControl, WithoutABusNothingIsServed)
+TEST_F(DesktopControl, OpenUriOpensALocalSongAndRefusesAnyOtherAddress)
+{
+    const std::string File = Song("sent song.mp3", 1, TagTexts{"Sent", "", "", "", "", 0});
+    for (const char* Uri : {"http://example.org/song.mp3", "file://elsewhere/tmp/a.mp3", "song.mp3"}) {
+        const QDBusMessage Refused = Call(Player, "OpenUri", {QString::fromUtf8(Uri)});
+        EXPECT_EQ(Refused.type(), QDBusMessage::ErrorMessage) << Uri;
+        EXPECT_EQ(Refused.errorName(), "org.freedesktop.DBus.Error.InvalidArgs") << Uri;
+    }
+    EXPECT_EQ(Form->MediaPlayer1->DeviceID(), 0u);
+
+    EXPECT_EQ(Call(Player, "OpenUri", {QString::fromStdString(FileUri(File))}).type(), QDBusMessage::ReplyMessage);
+    ASSERT_TRUE(Says("CanPlay", true)) << "the desktop hears of the song";
+    EXPECT_EQ(Form->title->Caption(), "Sent");
+    EXPECT_EQ(Form->OpenDialog1->FileName(), File) << "as if chosen in the dialog";
+    EXPECT_TRUE(Form->Timer1->Enabled());
+}
+
+// A name in Latin-1, as a file manager drops it: its byte escaped in the URI.
+TEST_F(DesktopControl, ASongNamedInLatin1OpensFromADropAndItsAddressNamesTheSameBytes)
+{
+    const std::string File = Song("caf\xe9.mp3", 1, TagTexts{"Caf\xe9", "", "", "", "", 0});
+    const QUrl Dropped = QUrl::fromEncoded(QByteArray::fromStdString(FileUri(File)));
+    ASSERT_TRUE(Dropped.toEncoded().endsWith("/caf%E9.mp3")) << Dropped.toEncoded().toStdString();
+    ASSERT_TRUE(DropOn(Form, {Dropped}));
+    EXPECT_TRUE(Boxes.empty()) << Boxes.front();
+    EXPECT_EQ(Form->MediaPlayer1->FileName(), File);
+    EXPECT_EQ(Form->title->Caption(), "Caf\xe9");
+    ASSERT_TRUE(Says("CanPlay", true));
+    const QString Url = Metadata().value("xesam:url").toString();
+    EXPECT_TRUE(Url.endsWith("/caf%E9.mp3")) << Url.toStdString();
+    EXPECT_EQ(LocalFileFromUri(Url.toStdString()), File);
+}
+
+TEST_F(DesktopControl, WithoutABusOrWithTheNamesTakenNothingIsServed)
 {
     TDesktopControl Unserved(*Form);
     EXPECT_FALSE(Unserved.Register(QDBusConnection::connectToBus("unix:path=/nonexistent/bus", "none")));
+
+    // A second program started by hand: the first keeps serving.
+    TDesktopControl Second(*Form);
+    const QDBusConnection Other = Bus->Connect(QStringLiteral("second%1").arg(Connections));
+    EXPECT_FALSE(Second.Register(Other));
+    QDBusConnection::disconnectFromBus(Other.name());
+    EXPECT_EQ(Call(Root, "Raise").type(), QDBusMessage::ReplyMessage);
 }
 
 TEST_F(DesktopControl, MetadataOfTheOpenSongAsTheLabelsShowIt)

@@ -1,0 +1,66 @@
+#include "ApplicationService.h"
+
+#include "ApplicationAdaptor.h"
+#include "FileUri.h"
+
+
+namespace {
+
+// The object path the freedesktop rules derive from the id: dots become slashes, dashes underscores.
+QString ObjectPathOf(QString ApplicationId)
+{
+    return QLatin1Char('/') + ApplicationId.replace(QLatin1Char('.'), QLatin1Char('/')).replace(QLatin1Char('-'), QLatin1Char('_'));
+}
+
+// URIs come as text; their bytes are UTF-8, and escapes in them name the file's bytes.
+std::optional<std::string> FirstLocalFile(const QStringList& Uris)
+{
+    for (const QString& Uri : Uris)
+        if (std::optional<std::string> File = LocalFileFromUri(Uri.toStdString()))
+            return File;
+    return std::nullopt;
+}
+
+} // namespace
+
+TApplicationService::TApplicationService(TLaunchTarget& Target, std::string ApplicationId)
+    : FTarget(Target), FName(QString::fromStdString(ApplicationId)), FPath(ObjectPathOf(FName))
+{
+    new TApplicationAdaptor(this);
+}
+
+TApplicationService::~TApplicationService()
+{
+    if (!FBus)
+        return;
+    FBus->unregisterService(FName);
+    FBus->unregisterObject(FPath);
+}
+
+bool TApplicationService::Register(QDBusConnection Bus)
+{
+    if (!Bus.isConnected() || !Bus.registerObject(FPath, this, QDBusConnection::ExportAdaptors))
+        return false;
+    if (!Bus.registerService(FName)) {
+        Bus.unregisterObject(FPath);
+        return false;
+    }
+    FBus = Bus;
+    return true;
+}
+
+void TApplicationService::Activate()
+{
+    FTarget.Raise();
+}
+
+void TApplicationService::Open(const QStringList& Uris)
+{
+    if (const std::optional<QDBusError> Refused = OpenSoon(*this, FTarget, FirstLocalFile(Uris), true))
+        sendErrorReply(Refused->name(), Refused->message());
+}
+
+void TApplicationService::ActivateAction()
+{
+    sendErrorReply(QDBusError::NotSupported, QStringLiteral("The player has no actions"));
+}

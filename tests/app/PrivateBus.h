@@ -1,0 +1,43 @@
+#pragma once
+
+// A dbus-daemon of a suite's own, and a wait that runs the event loop so this thread can answer calls.
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QElapsedTimer>
+#include <QProcess>
+
+#include <functional>
+
+// Runs the event loop until Done holds or a generous time has passed; says whether it holds.
+inline bool WaitFor(const std::function<bool()>& Done, int Milliseconds = 10000)
+{
+    QElapsedTimer Clock;
+    Clock.start();
+    while (!Done()) {
+        if (Clock.elapsed() > Milliseconds)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+class PrivateBus {
+public:
+    PrivateBus()
+    {
+        FDaemon.start("dbus-daemon", {"--session", "--nofork", "--nopidfile", "--print-address=1"});
+        if (FDaemon.waitForStarted() && FDaemon.waitForReadyRead(10000))
+            FAddress = QString::fromUtf8(FDaemon.readLine()).trimmed();
+    }
+    ~PrivateBus()
+    {
+        FDaemon.terminate();
+        FDaemon.waitForFinished();
+    }
+    QDBusConnection Connect(const QString& Name) const { return QDBusConnection::connectToBus(FAddress, Name); }
+
+private:
+    QProcess FDaemon;
+    QString FAddress;
+};
