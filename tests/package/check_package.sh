@@ -30,7 +30,7 @@ changes="$out/orrelin_${version}_${arch}.changes"
 ls -l "$deb"
 
 step "lintian: no error, no warning"
-lintian --info --display-info --pedantic --fail-on error,warning "$changes" "$deb" || fail "lintian"
+lintian --display-info --pedantic --fail-on error,warning "$changes" "$deb" || fail "lintian"
 
 step "the package holds the install tree's files under /usr, and Debian's own"
 triplet="$(dpkg-architecture -qDEB_HOST_MULTIARCH)"
