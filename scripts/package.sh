@@ -17,9 +17,10 @@ if ! command -v dpkg-checkbuilddeps >/dev/null || ! (cd "$root" && dpkg-checkbui
   "${sudo_cmd[@]}" apt-get build-dep -y -q --no-install-recommends "$root/"
 fi
 
-# The files git knows (tracked, or new and not ignored), else everything but the build folders.
+# A fresh copy of the tree, and no package of an earlier run beside the new one. The copy holds the
+# files git knows (tracked, or new and not ignored), else everything but the build folders.
 source="$out/source"
-rm -rf "$source"
+rm -rf "$source" "$out"/orrelin_*.deb "$out"/orrelin-dbgsym_*.deb "$out"/orrelin_*.changes "$out"/orrelin_*.buildinfo
 mkdir -p "$source"
 if git -C "$root" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
   (cd "$root" && git ls-files -z --cached --others --exclude-standard |
@@ -31,4 +32,4 @@ fi
 
 (cd "$source" && dpkg-buildpackage -b -us -uc -J"$(nproc)") >"$out/build.log" 2>&1 \
   || { tail -n 40 "$out/build.log" >&2; echo "package: the build failed; its log: $out/build.log" >&2; exit 1; }
-ls "$out"/*.deb
+ls "$out"/orrelin_*.deb
