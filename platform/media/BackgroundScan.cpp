@@ -4,32 +4,50 @@
 
 #include <mpg123.h>
 
-BackgroundScan::BackgroundScan(int File, off_t FileSize, long Rate, std::atomic<int64_t>& Length)
-    : FFrames(File, FileSize), FThread(&BackgroundScan::Run, this, Rate, std::ref(Length))
+#include <thread>
+#include <utility>
+
+// What the scan's thread uses, shared with it.
+struct BackgroundScan::Work {
+    Work(std::shared_ptr<const SongFile> Song, std::shared_ptr<std::atomic<int64_t>> Into)
+        : File(std::move(Song)), Frames(*File, File->Size()), Length(std::move(Into))
+    {
+    }
+
+    const std::shared_ptr<const SongFile> File;
+    FrameFilter Frames;
+    const std::shared_ptr<std::atomic<int64_t>> Length;
+    std::vector<off_t> Offsets;
+    off_t Step = 0;
+    std::atomic<bool> Done = false;
+};
+
+BackgroundScan::BackgroundScan(std::shared_ptr<const SongFile> File, long Rate, std::shared_ptr<std::atomic<int64_t>> Length)
+    : FWork(std::make_shared<Work>(std::move(File), std::move(Length)))
 {
+    std::thread([Scan = FWork, Rate] { Run(*Scan, Rate); }).detach();
 }
 
 BackgroundScan::~BackgroundScan()
 {
-    FFrames.Cancel();
-    FThread.join();
+    FWork->Frames.Cancel();
 }
 
-void BackgroundScan::Run(long Rate, std::atomic<int64_t>& Length)
+void BackgroundScan::Run(Work& Scan, long Rate)
 {
     mpg123_handle* Handle = NewMpegHandle();
     if (!Handle)
         return;
-    if (OpenThrough(Handle, FFrames)) {
-        const int64_t Scanned = ScanLength(Handle, FFrames, Rate);
+    if (OpenThrough(Handle, Scan.Frames)) {
+        const int64_t Scanned = ScanLength(Handle, Scan.Frames, Rate);
         off_t* Offsets = nullptr;
         off_t Step = 0;
         size_t Fill = 0;
-        if (Scanned > 0 && !FFrames.Cancelled() && mpg123_index(Handle, &Offsets, &Step, &Fill) == MPG123_OK && Fill > 0) {
-            FOffsets.assign(Offsets, Offsets + Fill);
-            FStep = Step;
-            Length = Scanned;
-            FDone = true;
+        if (Scanned > 0 && !Scan.Frames.Cancelled() && mpg123_index(Handle, &Offsets, &Step, &Fill) == MPG123_OK && Fill > 0) {
+            Scan.Offsets.assign(Offsets, Offsets + Fill);
+            Scan.Step = Step;
+            *Scan.Length = Scanned;
+            Scan.Done = true;
         }
     }
     mpg123_delete(Handle);
@@ -37,8 +55,8 @@ void BackgroundScan::Run(long Rate, std::atomic<int64_t>& Length)
 
 bool BackgroundScan::HandTo(mpg123_handle* Handle)
 {
-    if (!FDone)
+    if (!FWork->Done)
         return false;
-    mpg123_set_index(Handle, FOffsets.data(), FStep, FOffsets.size());
+    mpg123_set_index(Handle, FWork->Offsets.data(), FWork->Step, FWork->Offsets.size());
     return true;
 }

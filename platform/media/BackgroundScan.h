@@ -8,7 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
-#include <thread>
+#include <memory>
 #include <vector>
 
 struct mpg123_handle_struct;
@@ -16,20 +16,19 @@ struct mpg123_handle_struct;
 class BackgroundScan {
 public:
     // Stores the length into Length when the scan has run through; Rate is the song's output rate.
-    BackgroundScan(int File, off_t FileSize, long Rate, std::atomic<int64_t>& Length);
+    BackgroundScan(std::shared_ptr<const SongFile> File, long Rate, std::shared_ptr<std::atomic<int64_t>> Length);
     BackgroundScan(const BackgroundScan&) = delete;
     BackgroundScan& operator=(const BackgroundScan&) = delete;
-    ~BackgroundScan(); // ends the scan at its next read and waits for it
+    // Ends the scan at its next read, without waiting for it: a read of storage that stopped
+    // answering may never come back, and the scan's thread keeps what it uses until it ends.
+    ~BackgroundScan();
 
     // Gives the finished scan's index to Handle; false while the scan runs, or when it found nothing.
     bool HandTo(mpg123_handle_struct* Handle);
 
 private:
-    void Run(long Rate, std::atomic<int64_t>& Length);
+    struct Work;
+    static void Run(Work& Scan, long Rate);
 
-    FrameFilter FFrames;
-    std::vector<off_t> FOffsets;
-    off_t FStep = 0;
-    std::atomic<bool> FDone = false;
-    std::thread FThread;
+    std::shared_ptr<Work> FWork;
 };

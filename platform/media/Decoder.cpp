@@ -6,26 +6,9 @@
 
 #include <mpg123.h>
 
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
-
-MCIERROR OpenFailure(int Error)
-{
-    switch (Error) {
-    case ENOENT:
-    case ENOTDIR:
-    case ENAMETOOLONG: return MCIERR_FILE_NOT_FOUND;
-    case EACCES:
-    case EPERM: return MCIERR_FILE_READ;
-    case ENOMEM: return MCIERR_OUT_OF_MEMORY;
-    default: return MCIERR_INVALID_FILE;
-    }
-}
 
 uint32_t BigEndian32(const unsigned char* P)
 {
@@ -38,11 +21,11 @@ constexpr off_t TrailingTagRoom = 16384;
 // An Info/Xing header that counts the stream's frames gives the exact length, unless the file holds
 // other bytes than it counts: a cut-off file keeps the header of the whole song, and in songs joined
 // end to end or grown by damage the header counts only a part.
-bool HeaderGivesLength(int File, off_t FileSize)
+bool HeaderGivesLength(const SongFile& File)
 {
     const off_t Start = AudioStart(File);
     unsigned char Frame[64];
-    if (pread(File, Frame, sizeof Frame, Start) != static_cast<ssize_t>(sizeof Frame))
+    if (File.ReadAt(Frame, sizeof Frame, Start) != static_cast<ssize_t>(sizeof Frame))
         return false;
     for (size_t At = 4; At + 16 <= sizeof Frame; ++At) {
         if (std::memcmp(Frame + At, "Xing", 4) != 0 && std::memcmp(Frame + At, "Info", 4) != 0)
@@ -52,7 +35,7 @@ bool HeaderGivesLength(int File, off_t FileSize)
             return false;
         if ((Flags & 2) == 0)
             return true;
-        const off_t Counted = BigEndian32(Frame + At + 12), Held = FileSize - Start;
+        const off_t Counted = BigEndian32(Frame + At + 12), Held = File.Size() - Start;
         return Held >= Counted && Held - Counted <= TrailingTagRoom;
     }
     return false;
@@ -69,26 +52,19 @@ Decoder::~Decoder()
         mpg123_close(FHandle);
         mpg123_delete(FHandle);
     }
-    if (FFile >= 0)
-        ::close(FFile);
 }
 
 MCIERROR Decoder::Open(const std::string& FileName)
 {
-    // Non-blocking, so a FIFO or device is refused at once instead of waiting for a writer.
-    FFile = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (FFile < 0)
-        return OpenFailure(errno);
-    struct stat Info {};
-    if (fstat(FFile, &Info) != 0 || !S_ISREG(Info.st_mode))
-        return MCIERR_INVALID_FILE;
+    if (const MCIERROR Error = SongFile::Open(FileName, FFile))
+        return Error;
     // Refused before mpg123 sees it: mpg123 takes stray frame headers in noise for a short song.
-    if (!HoldsMpegAudio(FFile, Info.st_size))
+    if (!HoldsMpegAudio(*FFile))
         return MCIERR_NOT_MPEG_AUDIO;
-    FFrames = std::make_unique<FrameFilter>(FFile, Info.st_size);
+    FFrames = std::make_unique<FrameFilter>(*FFile, FFile->Size());
     if (const MCIERROR Error = OpenDecoder())
         return Error;
-    return LearnLength(HeaderGivesLength(FFile, Info.st_size), Info.st_size);
+    return LearnLength(HeaderGivesLength(*FFile));
 }
 
 // Decodes to 16-bit samples in the format the stream starts with, and keeps that one format to the
@@ -115,7 +91,7 @@ MCIERROR Decoder::OpenDecoder()
 // An Info/Xing header with the frame count (and the encoder's delay and padding, which mpg123 takes
 // from it) gives the length at once, and a scan in the background follows; otherwise the whole file
 // is scanned now.
-MCIERROR Decoder::LearnLength(bool HeaderTrusted, off_t FileSize)
+MCIERROR Decoder::LearnLength(bool HeaderTrusted)
 {
     long Accurate = 0;
     double Unused = 0;
@@ -123,9 +99,9 @@ MCIERROR Decoder::LearnLength(bool HeaderTrusted, off_t FileSize)
     const int64_t Length = Accurate && HeaderTrusted ? mpg123_length(FHandle) : ScanLength(FHandle, *FFrames, FRate);
     if (Length <= 0)
         return MCIERR_INVALID_FILE;
-    FLength = Length;
+    *FLength = Length;
     if (Accurate && HeaderTrusted)
-        FScan = std::make_unique<BackgroundScan>(FFile, FileSize, FRate, FLength);
+        FScan = std::make_unique<BackgroundScan>(FFile, FRate, FLength);
     return 0;
 }
 

@@ -4,6 +4,7 @@
 // with. Positions count PCM frames (one sample per channel).
 
 #include "Mci.h"
+#include "SongFile.h"
 
 #include <atomic>
 #include <cstddef>
@@ -31,9 +32,9 @@ public:
     size_t FrameBytes() const { return static_cast<size_t>(FChannels) * 2; }
     // Read from any thread. A song opened on its Info header's word may learn a truer length from
     // the scan that follows the open.
-    int64_t Length() const { return FLength; }
+    int64_t Length() const { return *FLength; }
     // At the end of the stream the frames actually decoded are the length, should the header have said otherwise.
-    void SetLength(int64_t Frames) { FLength = Frames; }
+    void SetLength(int64_t Frames) { *FLength = Frames; }
 
     // Moves to a frame within 0..Length, sample-accurate.
     bool Seek(int64_t Frame);
@@ -42,15 +43,16 @@ public:
 
 private:
     MCIERROR OpenDecoder();
-    MCIERROR LearnLength(bool HeaderTrusted, off_t FileSize);
+    MCIERROR LearnLength(bool HeaderTrusted);
     void TakeScannedIndex();
 
     mpg123_handle_struct* FHandle = nullptr;
-    int FFile = -1;
+    std::shared_ptr<const SongFile> FFile;
     std::unique_ptr<FrameFilter> FFrames; // what mpg123 reads the file through
     std::unique_ptr<BackgroundScan> FScan;
     long FRate = 0;
     int FChannels = 0;
-    std::atomic<int64_t> FLength = 0;
+    // Shared with the scan, which may store into it after the decoder has gone.
+    std::shared_ptr<std::atomic<int64_t>> FLength = std::make_shared<std::atomic<int64_t>>(0);
     bool FEnded = false;
 };

@@ -29,6 +29,7 @@ constexpr ErrorEntry ErrorTexts[] = {
     {MCIERR_NO_AUDIO_OUTPUT, "No sound output is available. Check that the sound server or sound card is working."},
     {MCIERR_FILE_READ, "The file cannot be read. Check that you may read it."},
     {MCIERR_NOT_MPEG_AUDIO, "The file cannot be played: it is not MPEG audio."},
+    {MCIERR_STORAGE_NO_ANSWER, "The file cannot be read: its storage does not answer."},
 };
 
 } // namespace

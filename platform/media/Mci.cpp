@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -26,8 +27,17 @@ bool HasMpegExtension(const std::string& Name)
 // An open device and the time format its positions are given in. A format is a scale: Units of it
 // stand for Frames of the song. Song fractions count hundred-thousandths of the length, so any song
 // spans the track bar's fixed range; milliseconds count at the song's rate.
+// The device closes with its entry, at the latest when the table goes at the program's end.
 struct OpenMedia {
-    std::unique_ptr<MpegDevice> Device;
+    OpenMedia(std::shared_ptr<MpegDevice> Opened, uint32_t Format) : Device(std::move(Opened)), TimeFormat(Format) {}
+    OpenMedia(OpenMedia&&) = default;
+    ~OpenMedia()
+    {
+        if (Device)
+            Device->Close();
+    }
+
+    std::shared_ptr<MpegDevice> Device;
     uint32_t TimeFormat = MCI_FORMAT_MILLISECONDS;
 
     struct Scale {
@@ -85,14 +95,14 @@ MCIERROR OpenDevice(uint32_t Flags, MCI_OPEN_PARMS* Params)
     if (!HasMpegExtension(Params->lpstrElementName))
         return MCIERR_EXTENSION_NOT_FOUND;
     DeviceTable& Devices = Table();
-    std::unique_ptr<MpegDevice> Device;
+    std::shared_ptr<MpegDevice> Device;
     const MCIDEVICEID Id = Devices.LastId + 1;
     if (const MCIERROR Error = MpegDevice::Open(Id, Params->lpstrElementName, Device))
         return Error;
     Devices.LastId = Id;
     // Song fractions need a length to be fractions of.
     const uint32_t Format = Device->Length() > 0 ? MCI_FORMAT_SONG_FRACTION : MCI_FORMAT_MILLISECONDS;
-    Devices.Devices.emplace(Id, OpenMedia{std::move(Device), Format});
+    Devices.Devices.emplace(Id, OpenMedia(std::move(Device), Format));
     Params->wDeviceID = Id;
     return 0;
 }
@@ -185,7 +195,11 @@ MCIERROR mciSendCommand(MCIDEVICEID Id, uint32_t Command, uint32_t Flags, void* 
         return MCIERR_INVALID_DEVICE_ID;
     MpegDevice* Device = Media->Device.get();
     switch (Command) {
-    case MCI_CLOSE: Devices.Devices.erase(Id); return 0;
+    case MCI_CLOSE: {
+        const std::shared_ptr<MpegDevice> Closing = std::move(Media->Device);
+        Devices.Devices.erase(Id);
+        return Closing->Close();
+    }
     case MCI_PLAY: return Play(*Device, Flags, static_cast<MCI_PLAY_PARMS*>(Params));
     case MCI_STOP: return Device->Stop();
     case MCI_SEEK: return Seek(*Media, Flags, static_cast<MCI_SEEK_PARMS*>(Params));

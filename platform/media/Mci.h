@@ -82,6 +82,9 @@ constexpr MCIERROR MCIERR_NO_AUDIO_OUTPUT = 326;
 constexpr MCIERROR MCIERR_FILE_READ = 348;
 // The first of the numbers the interface leaves to each device: the file holds no MPEG audio.
 constexpr MCIERROR MCIERR_NOT_MPEG_AUDIO = 512;
+// The next of them: the file's storage did not answer in time (a network share or other mount whose
+// reads stopped coming back).
+constexpr MCIERROR MCIERR_STORAGE_NO_ANSWER = 513;
 
 // Completion notices, and the message that carries them
 constexpr uint32_t MM_MCINOTIFY = 0x03B9;

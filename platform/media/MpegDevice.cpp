@@ -1,6 +1,7 @@
 #include "MpegDevice.h"
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 #include <pthread.h>
 #include <utility>
@@ -19,14 +20,49 @@ constexpr size_t FirstBlockShare = 5;
 // block's time after it began to play.
 constexpr auto HearingCheck = std::chrono::milliseconds(100);
 
+// Every wait of a command on the playback thread ends by this, as the sound server's answers do.
+constexpr auto CommandLimit = std::chrono::seconds(1);
+// The open reads the file on the command's thread's behalf: storage silent this long is taken for gone.
+constexpr auto OpenLimit = std::chrono::seconds(5);
+
+// Opens the decoder on a thread of its own, which an open that has not finished by the limit
+// leaves to finish alone: what it opened then goes with it.
+MCIERROR OpenAside(const std::string& FileName, std::unique_ptr<Decoder>& Source)
+{
+    struct Opening {
+        std::mutex Mutex;
+        std::condition_variable Done;
+        bool Finished = false;
+        MCIERROR Error = 0;
+        std::unique_ptr<Decoder> Opened;
+    };
+    auto Shared = std::make_shared<Opening>();
+    std::thread([Shared, FileName] {
+        auto Opened = std::make_unique<Decoder>();
+        const MCIERROR Error = Opened->Open(FileName);
+        std::lock_guard Lock(Shared->Mutex);
+        Shared->Error = Error;
+        if (Error == 0)
+            Shared->Opened = std::move(Opened);
+        Shared->Finished = true;
+        Shared->Done.notify_all();
+    }).detach();
+    std::unique_lock Lock(Shared->Mutex);
+    if (!Shared->Done.wait_for(Lock, OpenLimit, [&] { return Shared->Finished; }))
+        return MCIERR_STORAGE_NO_ANSWER;
+    Source = std::move(Shared->Opened);
+    return Shared->Error;
+}
+
 } // namespace
 
-MCIERROR MpegDevice::Open(MCIDEVICEID Id, const std::string& FileName, std::unique_ptr<MpegDevice>& Device)
+MCIERROR MpegDevice::Open(MCIDEVICEID Id, const std::string& FileName, std::shared_ptr<MpegDevice>& Device)
 {
-    auto Source = std::make_unique<Decoder>();
-    if (const MCIERROR Error = Source->Open(FileName))
+    std::unique_ptr<Decoder> Source;
+    if (const MCIERROR Error = OpenAside(FileName, Source))
         return Error;
     Device.reset(new MpegDevice(Id, std::move(Source)));
+    Device->FThread = std::thread([Self = Device] { Self->Run(); });
     return 0;
 }
 
@@ -35,24 +71,35 @@ MpegDevice::MpegDevice(MCIDEVICEID Id, std::unique_ptr<Decoder> Source)
       FBlock(static_cast<size_t>(FDecoder->Rate() / BlocksPerSecond) * FDecoder->FrameBytes())
 {
     FHeard.Hold(0);
-    FThread = std::thread(&MpegDevice::Run, this);
 }
 
-MpegDevice::~MpegDevice()
+MCIERROR MpegDevice::Close()
 {
     MciNotifySink* Sink = nullptr;
     {
         std::lock_guard Lock(FMutex);
-        Sink = FPlay ? FSink : nullptr;
+        Sink = FPlay ? std::exchange(FSink, nullptr) : nullptr;
         FQuit = true;
         FPlay = false;
+        FPlaying = false;
         ++FGeneration;
     }
     FOutput->Interrupt();
     FWake.notify_all();
-    FThread.join();
-    FOutput->Close();
+    std::unique_lock Lock(FMutex);
+    const bool OutputFree =
+        FParked.wait_for(Lock, CommandLimit, [this] { return FWhere == Where::Gone || FWhere == Where::Reading; });
+    const bool Ended = FWhere == Where::Gone;
+    Lock.unlock();
+    if (Ended)
+        FThread.join();
+    else
+        FThread.detach();
+    // A thread still in the output past the limit keeps it, and it closes with the device.
+    if (OutputFree)
+        FOutput->Close();
     Notify(Sink, MCI_NOTIFY_ABORTED);
+    return OutputFree ? 0 : MCIERR_NO_AUDIO_OUTPUT;
 }
 
 void MpegDevice::Notify(MciNotifySink* Sink, uint32_t Code) const
@@ -71,6 +118,8 @@ MCIERROR MpegDevice::Play(MciNotifySink* Sink)
         Notify(Previous, MCI_NOTIFY_SUPERSEDED);
         return 0;
     }
+    if (FOutputLost)
+        return MCIERR_NO_AUDIO_OUTPUT;
     if (!FOutputOpen) {
         FOutputOpen = FOutput->Start(FDecoder->Rate(), FDecoder->Channels());
         if (!FOutputOpen)
@@ -93,21 +142,25 @@ void MpegDevice::Resume()
     FWake.notify_all();
 }
 
-// An output that does not silence (its server stopped answering) is closed, and the play it was
-// giving counts as lost.
+// The thread is got out of the output (a read of the file it may be in need not end), and the
+// output silenced. One that does not silence (its server stopped answering) is closed, and the play
+// it was giving counts as lost; so is one the thread does not come out of by the limit.
 MpegDevice::Halted MpegDevice::Halt()
 {
     const int64_t Heard = FHeard.Heard(HeardClock::Clock::now());
     {
         std::lock_guard Lock(FMutex);
         FPlay = false;
+        FPlaying = false;
         ++FGeneration;
     }
     FOutput->Interrupt();
     FWake.notify_all();
     std::unique_lock Lock(FMutex);
-    FParked.wait(Lock, [this] { return FParkedNow; });
-    FPlaying = false;
+    if (!FParked.wait_for(Lock, CommandLimit, [this] { return FWhere != Where::Busy; })) {
+        FOutputLost = true;
+        return {Heard, true};
+    }
     if (FOutput->Drop())
         return {Heard, false};
     CloseOutput();
@@ -121,10 +174,11 @@ void MpegDevice::CloseOutput()
     FOutputOpen = false;
 }
 
-// Only while the thread is parked.
+// The position stands at Frame at once; the thread moves the decoder there before it reads on.
 void MpegDevice::MoveTo(int64_t Frame)
 {
-    FDecoder->Seek(Frame);
+    std::lock_guard Lock(FMutex);
+    FMoveTo = Frame;
     FHeard.Hold(Frame);
 }
 
@@ -179,18 +233,15 @@ void MpegDevice::Run()
     pthread_setname_np(pthread_self(), "playback"); // tells it apart in the benchmarks' figures
     std::unique_lock Lock(FMutex);
     for (;;) {
-        FParkedNow = true;
-        FParked.notify_all();
-        FWake.wait(Lock, [this] { return FPlay || FQuit; });
+        Park(Lock);
         if (FQuit)
-            return;
-        FParkedNow = false;
+            break;
+        if (FMoveTo) {
+            MovePending(Lock);
+            continue;
+        }
         const uint64_t Generation = FGeneration;
-        Lock.unlock();
-        const Step Result = PlayBlock();
-        Lock.lock();
-        if (Generation != FGeneration)
-            continue; // a command took the play over
+        const Step Result = PlayBlock(Lock, Generation);
         if (Result == Step::Ended)
             FinishPlay(Lock, Generation);
         else if (Result == Step::Failed)
@@ -198,22 +249,66 @@ void MpegDevice::Run()
         else if (Result == Step::Unheard)
             AwaitHearing(Lock, Generation);
     }
+    FWhere = Where::Gone;
+    FParked.notify_all();
 }
 
-MpegDevice::Step MpegDevice::PlayBlock()
+// Waits for something to do; an output a command gave up on is closed first.
+void MpegDevice::Park(std::unique_lock<std::mutex>& Lock)
+{
+    if (FOutputLost) {
+        CloseOutput();
+        FOutputLost = false;
+        if (FMoveTo)
+            FHeard.Hold(*FMoveTo); // over what the thread said while the command waited
+    }
+    FWhere = Where::Parked;
+    FParked.notify_all();
+    FWake.wait(Lock, [this] { return FPlay || FMoveTo || FQuit; });
+    FWhere = Where::Busy;
+}
+
+// Runs Read, which reads the file and may not return for long, with the lock let go and nothing
+// else touched meanwhile, so commands go on around it.
+template <typename Reads>
+auto MpegDevice::ReadUnlocked(std::unique_lock<std::mutex>& Lock, Reads Read)
+{
+    FWhere = Where::Reading;
+    FParked.notify_all();
+    Lock.unlock();
+    const auto Result = Read();
+    Lock.lock();
+    FWhere = Where::Busy;
+    return Result;
+}
+
+void MpegDevice::MovePending(std::unique_lock<std::mutex>& Lock)
+{
+    const int64_t Frame = *std::exchange(FMoveTo, std::nullopt);
+    ReadUnlocked(Lock, [this, Frame] { return FDecoder->Seek(Frame); });
+}
+
+// Reads a block and gives it to the output; with the lock held on entry and on return.
+MpegDevice::Step MpegDevice::PlayBlock(std::unique_lock<std::mutex>& Lock, uint64_t Generation)
 {
     const size_t FrameBytes = FDecoder->FrameBytes();
     const size_t Wanted = FRunWritten == 0 ? FBlock.size() / FrameBytes / FirstBlockShare * FrameBytes : FBlock.size();
-    const size_t Bytes = FDecoder->Read(FBlock.data(), Wanted);
+    const size_t Bytes = ReadUnlocked(Lock, [this, Wanted] { return FDecoder->Read(FBlock.data(), Wanted); });
+    if (Generation != FGeneration)
+        return Step::Taken; // what was read is dropped; a move is pending
     if (Bytes == 0)
         return Step::Ended;
     const auto Frames = static_cast<int64_t>(Bytes / FrameBytes);
     // An output whose buffer is smaller than a block plays the first of it before the write returns.
     FHeard.Allow(FRunStart + FRunWritten + Frames);
-    if (!FOutput->Write(FBlock.data(), Bytes))
-        return Step::Failed;
-    FRunWritten += Frames;
-    const int64_t Queued = Follow(FRunStart + FRunWritten);
+    Lock.unlock();
+    const bool Written = FOutput->Write(FBlock.data(), Bytes);
+    if (Written)
+        FRunWritten += Frames;
+    const int64_t Queued = Written ? Follow(FRunStart + FRunWritten) : -1;
+    Lock.lock();
+    if (Generation != FGeneration)
+        return Step::Taken;
     if (Queued < 0)
         return Step::Failed;
     return !FOutput->Hearing() && Queued >= BlockFrames() ? Step::Unheard : Step::Going;
@@ -298,10 +393,12 @@ void MpegDevice::FinishPlay(std::unique_lock<std::mutex>& Lock, uint64_t Generat
 }
 
 // The output failed (its server went away): the song holds where it was heard, and the next play
-// opens the output again. The lock keeps commands off the decoder and output meanwhile.
+// opens the output again. The lock keeps commands off the output meanwhile; the decoder goes back
+// to what was heard at the thread's next turn.
 void MpegDevice::FailPlay(std::unique_lock<std::mutex>& Lock)
 {
-    MoveTo(FHeard.Heard(HeardClock::Clock::now()));
+    FMoveTo = FHeard.Heard(HeardClock::Clock::now());
+    FHeard.Hold(*FMoveTo);
     CloseOutput();
     EndPlay(Lock, MCI_NOTIFY_FAILURE);
 }

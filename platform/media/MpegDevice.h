@@ -1,6 +1,7 @@
 #pragma once
 
-// The MPEG audio device: one open file, played by a thread of its own. Commands come from one thread
+// The MPEG audio device: one open file, played by a thread of its own, which alone reads the file
+// once it is open, so storage that stops answering holds no command. Commands come from one thread
 // at a time; status reads come from anywhere and never wait.
 
 #include "AudioOutput.h"
@@ -19,9 +20,13 @@
 
 class MpegDevice {
 public:
-    // Opens FileName; the device, or the code saying why it can't be played.
-    static MCIERROR Open(MCIDEVICEID Id, const std::string& FileName, std::unique_ptr<MpegDevice>& Device);
-    ~MpegDevice(); // silences the output and joins the thread
+    // Opens FileName; the device, or the code saying why it can't be played. The open reads the
+    // file on a thread of its own and gives up on storage that has not answered by its limit.
+    static MCIERROR Open(MCIDEVICEID Id, const std::string& FileName, std::shared_ptr<MpegDevice>& Device);
+    // Silences the output and ends the thread, within the command limit. A thread held in a read of
+    // the file is left behind: it keeps the device alive through its own share until the read
+    // returns, then ends, touching neither the output nor a sink. No notice comes after.
+    MCIERROR Close();
 
     MCIERROR Play(MciNotifySink* Sink); // returns at once; the sink hears how the play ended
     MCIERROR Stop();                     // silences now; the position stays where it was heard
@@ -33,7 +38,10 @@ public:
     bool Playing() const { return FPlaying; }
 
 private:
-    enum class Step { Going, Unheard, Ended, Failed };
+    enum class Step { Going, Unheard, Ended, Failed, Taken };
+    // Where the thread is, which tells what a command may touch. Reading: in a read of the file,
+    // outside the lock, touching nothing else until it takes the lock again.
+    enum class Where { Parked, Reading, Busy, Gone };
     struct Halted {
         int64_t Heard = 0; // the frame heard when the play was stopped
         bool Lost = false; // the output failed to silence, and is closed
@@ -41,7 +49,11 @@ private:
 
     MpegDevice(MCIDEVICEID Id, std::unique_ptr<Decoder> Source);
     void Run();
-    Step PlayBlock();
+    void Park(std::unique_lock<std::mutex>& Lock);
+    template <typename Reads>
+    auto ReadUnlocked(std::unique_lock<std::mutex>& Lock, Reads Read);
+    void MovePending(std::unique_lock<std::mutex>& Lock);
+    Step PlayBlock(std::unique_lock<std::mutex>& Lock, uint64_t Generation);
     void FinishPlay(std::unique_lock<std::mutex>& Lock, uint64_t Generation);
     void FailPlay(std::unique_lock<std::mutex>& Lock);
     void AwaitHearing(std::unique_lock<std::mutex>& Lock, uint64_t Generation);
@@ -57,23 +69,27 @@ private:
     void Notify(MciNotifySink* Sink, uint32_t Code) const;
 
     const MCIDEVICEID FId;
-    std::unique_ptr<Decoder> FDecoder;
+    std::unique_ptr<Decoder> FDecoder; // the thread's alone
     std::unique_ptr<AudioOutput> FOutput;
     HeardClock FHeard;
     std::vector<unsigned char> FBlock;
 
     std::mutex FMutex;
     std::condition_variable FWake;   // to the thread: play, a command, quit
-    std::condition_variable FParked; // from the thread: it no longer plays
+    std::condition_variable FParked; // from the thread: it moved on (FWhere)
     bool FPlay = false;              // the thread is to play
-    bool FParkedNow = true;          // the thread touches neither decoder nor output
+    Where FWhere = Where::Parked;
     bool FQuit = false;
     bool FOutputOpen = false;
+    // A command gave up waiting for the thread to come out of the output: the thread closes it
+    // when it does, and until then no play can start.
+    bool FOutputLost = false;
+    std::optional<int64_t> FMoveTo; // where the decoder is to go before it reads on
     uint64_t FGeneration = 0; // moves on with every command that takes the play from the thread
     MciNotifySink* FSink = nullptr;
     std::atomic<bool> FPlaying = false;
 
-    // Owned by the thread while it plays, by commands while it is parked.
+    // Owned by the thread while it is busy with a play, by commands otherwise.
     int64_t FRunStart = 0;   // frame the current run of playing began at
     int64_t FRunWritten = 0; // frames given to the output since
 

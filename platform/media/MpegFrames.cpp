@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <unistd.h>
 
 namespace {
 
@@ -53,14 +52,14 @@ void ParseHeader(const unsigned char* P, size_t& Length, uint32_t& Kind, uint32_
 
 // A RIFF/WAVE file's format tag, or 0 when the data is no such file (or shows no format chunk among
 // its first ProbeBytes). Chunk sizes are added wide: a size near 4 GiB must not wrap to a step of 0.
-uint16_t WaveFormatTag(int File, off_t Start)
+uint16_t WaveFormatTag(const SongFile& File, off_t Start)
 {
     unsigned char Head[12];
-    if (pread(File, Head, sizeof Head, Start) != sizeof Head || std::memcmp(Head, "RIFF", 4) != 0 ||
+    if (File.ReadAt(Head, sizeof Head, Start) != sizeof Head || std::memcmp(Head, "RIFF", 4) != 0 ||
         std::memcmp(Head + 8, "WAVE", 4) != 0)
         return 0;
     unsigned char Chunk[10];
-    for (off_t At = Start + 12; At < Start + ProbeBytes && pread(File, Chunk, sizeof Chunk, At) == sizeof Chunk;) {
+    for (off_t At = Start + 12; At < Start + ProbeBytes && File.ReadAt(Chunk, sizeof Chunk, At) == sizeof Chunk;) {
         if (std::memcmp(Chunk, "fmt ", 4) == 0)
             return uint16_t(Chunk[8] | Chunk[9] << 8);
         const off_t Size = LittleEndian32(Chunk + 4);
@@ -71,17 +70,18 @@ uint16_t WaveFormatTag(int File, off_t Start)
 
 } // namespace
 
-off_t AudioStart(int File)
+off_t AudioStart(const SongFile& File)
 {
     unsigned char Header[10];
-    if (pread(File, Header, sizeof Header, 0) != sizeof Header || std::memcmp(Header, "ID3", 3) != 0)
+    if (File.ReadAt(Header, sizeof Header, 0) != sizeof Header || std::memcmp(Header, "ID3", 3) != 0)
         return 0;
     const off_t Size = (Header[6] & 0x7f) << 21 | (Header[7] & 0x7f) << 14 | (Header[8] & 0x7f) << 7 | (Header[9] & 0x7f);
     return 10 + Size + ((Header[5] & 0x10) ? 10 : 0);
 }
 
-bool HoldsMpegAudio(int File, off_t FileSize)
+bool HoldsMpegAudio(const SongFile& File)
 {
+    const off_t FileSize = File.Size();
     const off_t Start = AudioStart(File);
     if (const uint16_t Tag = WaveFormatTag(File, Start); Tag != 0 && Tag != WaveFormatMpeg)
         return false;
@@ -94,7 +94,7 @@ bool HoldsMpegAudio(int File, off_t FileSize)
     return Frames.FirstChain() < End && Frames.ChainedBytes() * CoveredShareDivisor >= End - Frames.FirstChain();
 }
 
-FrameFilter::FrameFilter(int File, off_t FileSize)
+FrameFilter::FrameFilter(const SongFile& File, off_t FileSize)
     : FFile(File), FSize(FileSize), FStart(std::min(AudioStart(File), FileSize)), FBoundary(FStart),
       FFirstChain(FileSize)
 {
@@ -109,7 +109,7 @@ bool FrameFilter::Cover(off_t At, size_t Bytes)
         return true;
     FWindowAt = At;
     FWindow.resize(WindowBytes);
-    const ssize_t Got = End <= FSize ? pread(FFile, FWindow.data(), WindowBytes, At) : 0;
+    const ssize_t Got = End <= FSize ? FFile.ReadAt(FWindow.data(), WindowBytes, At) : 0;
     FWindow.resize(static_cast<size_t>(std::clamp<off_t>(std::min<off_t>(Got, FSize - At), 0, WindowBytes)));
     return FWindow.size() >= Bytes;
 }
@@ -205,7 +205,7 @@ ssize_t FrameFilter::Read(void* Buffer, size_t Bytes)
     if (Wanted <= WindowBytes && Cover(FOffset, Wanted))
         std::memcpy(Buffer, &FWindow[static_cast<size_t>(FOffset - FWindowAt)], Wanted);
     else
-        Got = pread(FFile, Buffer, Wanted, FOffset);
+        Got = FFile.ReadAt(Buffer, Wanted, FOffset);
     if (Got <= 0)
         return Got;
     Walk(static_cast<unsigned char*>(Buffer), FOffset, FOffset + Got);

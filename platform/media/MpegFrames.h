@@ -2,7 +2,9 @@
 
 // What a file holds, told by its MPEG audio frames themselves (a frame header, its length, the next
 // header there): where its audio starts, whether it is MPEG audio at all, and which of its bytes
-// belong to chains of frames. All reads are positioned, so readers can share one descriptor.
+// belong to chains of frames. All reads are positioned, so readers can share one file.
+
+#include "SongFile.h"
 
 #include <cstddef>
 #include <atomic>
@@ -11,12 +13,12 @@
 #include <vector>
 
 // Where the audio starts: after an ID3v2 tag, or 0.
-off_t AudioStart(int File);
+off_t AudioStart(const SongFile& File);
 
 // True when chains of consecutive MPEG audio frames cover a fair share of the data from the first
 // chain on (tags and leading junk aside), looking at the first stretch of it. A RIFF/WAVE file is
 // MPEG audio only when its format tag says so.
-bool HoldsMpegAudio(int File, off_t FileSize);
+bool HoldsMpegAudio(const SongFile& File);
 
 // Serves a file to libmpg123 with every byte outside a chain of frames read as zero, which mpg123
 // skips like any damage: junk that looks like a frame header (another layer's, say) is never
@@ -24,7 +26,8 @@ bool HoldsMpegAudio(int File, off_t FileSize);
 // a new kind with a chain of its own, as where songs are joined, is a new part, not junk.
 class FrameFilter {
 public:
-    FrameFilter(int File, off_t FileSize);
+    // Serves File as if it ended at FileSize. The file must outlive the filter.
+    FrameFilter(const SongFile& File, off_t FileSize);
 
     // As read(2) and lseek(2) on the file.
     ssize_t Read(void* Buffer, size_t Bytes);
@@ -51,7 +54,7 @@ private:
     void Walk(unsigned char* Buffer, off_t From, off_t To);
     void Count(const Header& Frame);
 
-    const int FFile;
+    const SongFile& FFile;
     const off_t FSize;
     const off_t FStart;
     off_t FOffset = 0;

@@ -1,6 +1,7 @@
 # Drives the running player like a person: source after session.sh, once start_display has run.
 #   start_player LOG [ARG...]  starts $ORRELIN with the arguments; sets app (its pid), wid, wx, wy (the
 #                       main window and its place)
+#   pointer_to X Y      moves the pointer to X,Y of the screen; back once it is there (at once when it was)
 #   press X Y           one left click at X,Y of the main window
 #   others              the program's visible windows other than the main one (dialog, error box)
 #   wait_other          waits for one of them and prints its id; wait_no_other waits until none is left
@@ -23,7 +24,13 @@ start_player() {
   wy="$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")"
 }
 
-press() { xdotool mousemove --sync $((wx + $1)) $((wy + $2)) click 1; }
+# (xdotool's own --sync waits without end for a move to where the pointer already is.)
+pointer_to() {
+  pointer_at() { [[ "$(xdotool getmouselocation --shell | head -2 | paste -sd' ')" == "X=$1 Y=$2" ]]; }
+  xdotool mousemove "$1" "$2"
+  wait_until 5 pointer_at "$1" "$2" || { echo "the pointer did not come to $1,$2" >&2; return 1; }
+}
+press() { pointer_to $((wx + $1)) $((wy + $2)) && xdotool click 1; }
 
 others() { xdotool search --onlyvisible --pid "$app" 2>/dev/null | grep -vx "$wid" || true; }
 
@@ -44,7 +51,7 @@ open_song() {
   press 224 60
   dialog="$(wait_other)" || { echo "no open dialog" >&2; return 1; }
   sleep 0.5 # the dialog takes its keyboard focus a moment after it maps
-  xdotool windowfocus --sync "$dialog"
+  timeout 5 xdotool windowfocus --sync "$dialog" || { echo "the dialog takes no focus" >&2; return 1; }
   xdotool key ctrl+a
   xdotool type --delay 5 "$1"
   xdotool key Return

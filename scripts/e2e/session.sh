@@ -1,5 +1,6 @@
 # Private display and sound server for end-to-end runs. Source it, then call the functions;
-# everything started here is stopped by the EXIT trap it installs.
+# everything started here is stopped by the EXIT trap it installs, also what a test stopped
+# (SIGSTOP), and within seconds whatever it was doing.
 #   start_display       Xvfb on a free display number; exports DISPLAY
 #   start_sound         PulseAudio with one null sink "orrelin_null" as default; exports PULSE_SERVER
 #   record_sink FILE    records the null sink's monitor to FILE (WAV) in the background, from when
@@ -10,13 +11,27 @@
 #                       bus starts get the environment of that moment
 #   start_window_manager  openbox on the display, a reparenting window manager; returns once it manages
 
+source "$(dirname "${BASH_SOURCE[0]}")/wait.sh"
+
 e2e_pids=()
 e2e_dir="$(mktemp -d /tmp/orrelin-e2e.XXXXXX)"
 
-e2e_cleanup() {
+# A stopped process takes no signal but KILL until it is continued; one that does not end when asked
+# is killed.
+end_processes() {
   local pid
-  for pid in "${e2e_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${e2e_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  for pid in "$@"; do
+    kill -CONT "$pid" 2>/dev/null || true
+    kill "$pid" 2>/dev/null || true
+  done
+  for pid in "$@"; do
+    wait_gone "$pid" 3 || kill -KILL "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+}
+
+e2e_cleanup() {
+  end_processes "${e2e_pids[@]}"
   rm -rf "$e2e_dir"
 }
 trap e2e_cleanup EXIT
@@ -69,8 +84,7 @@ record_sink() {
 }
 
 stop_sound() {
-  kill "$e2e_pulse_pid" 2>/dev/null || true
-  wait "$e2e_pulse_pid" 2>/dev/null || true
+  end_processes "$e2e_pulse_pid"
 }
 
 start_bus() {

@@ -33,7 +33,7 @@ about_geometry() { # prints "x y width height" of the About window
   echo "$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info") $(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")" \
     "$(sed -n 's/.*Width: *//p' <<<"$info") $(sed -n 's/.*Height: *//p' <<<"$info")"
 }
-about_press() { xdotool mousemove --sync $((ax + $1)) $((ay + $2)) click 1; }
+about_press() { pointer_to $((ax + $1)) $((ay + $2)) && xdotool click 1; }
 # Exactly one window besides the main one, and it is the About window: no second one was made.
 one_about() {
   [[ "$(others | wc -l)" -eq 1 && "$(title_of "$(others)")" == "About" ]] || fail "windows besides the main one: $(others)"
@@ -109,7 +109,7 @@ one_about
 [[ "$ax,$ay" == "$moved_to" ]] || fail "shown again at $ax,$ay, not where it was moved to ($moved_to)"
 
 step "Enter and Escape do nothing"
-xdotool windowfocus --sync "$about" key Return key KP_Enter key Escape
+timeout 5 xdotool windowfocus --sync "$about" key Return key KP_Enter key Escape
 sleep 0.5
 [[ -n "$(others)" ]] || fail "a key closed the About window"
 
@@ -117,7 +117,7 @@ step "the main window's commands keep working while the About window shows"
 error_box() { local w; for w in $(others); do [[ "$(title_of "$w")" == "orrelin" ]] && { echo "$w"; return 0; }; done; return 1; }
 press 36 20 # Play with no file open: the error box
 wait_until 10 error_box >/dev/null || fail "Play gave no error box"
-xdotool windowfocus --sync "$(error_box)" key Return
+timeout 5 xdotool windowfocus --sync "$(error_box)" key Return
 wait_until 10 one_about || fail "the error box stays"
 
 step "closing the main window while the About window shows ends the program with exit code 0"

@@ -110,7 +110,7 @@ dismiss_error_box() {
   local box
   box="$(wait_other)" || fail "no error box"
   [[ "$(title_of "$box")" == "orrelin" ]] || fail "error box caption '$(title_of "$box")'"
-  xdotool windowfocus --sync "$box" key Return
+  timeout 5 xdotool windowfocus --sync "$box" key Return || fail "the error box takes no focus"
   wait_no_other || fail "the error box stays"
   kill -0 "$app" || fail "the program ended"
 }

@@ -39,9 +39,9 @@ drag_thumb() {
   local from y x
   from="$(thumb_now)"
   y=$((wy + thumb_bar_y + 7))
-  xdotool mousemove --sync $((wx + thumb_bar_x + from)) "$y" mousedown 1
-  for ((x = from + 3; x < $1; x += 3)); do xdotool mousemove --sync $((wx + thumb_bar_x + x)) "$y"; done
-  xdotool mousemove --sync $((wx + thumb_bar_x + $1)) "$y" mouseup 1
+  pointer_to $((wx + thumb_bar_x + from)) "$y" && xdotool mousedown 1
+  for ((x = from + 3; x < $1; x += 3)); do pointer_to $((wx + thumb_bar_x + x)) "$y"; done
+  pointer_to $((wx + thumb_bar_x + $1)) "$y" && xdotool mouseup 1
 }
 # Where the thumb stands once it has stood still for two seconds.
 thumb_held() {

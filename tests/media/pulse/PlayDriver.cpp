@@ -7,7 +7,8 @@
 //   PlayDriver none FILE      prints the result of play when no output can be opened
 //   PlayDriver commands FILE  reads play, stop, seek (to 1 s), position, notice and quit from its
 //                             input, one a line, and answers each on a line: the result (or the value
-//                             asked for) and the milliseconds the command took; quit closes the file
+//                             asked for) and the milliseconds the command took; quit closes the file,
+//                             answers so, and ends the driver
 #include "Mci.h"
 
 #include <chrono>
@@ -65,17 +66,20 @@ double CpuSeconds()
     return Usage.ru_utime.tv_sec + Usage.ru_stime.tv_sec + (Usage.ru_utime.tv_usec + Usage.ru_stime.tv_usec) / 1e6;
 }
 
-// Each command line answered as it comes, so a script can act between them (stop the server).
-void Commands(MCIDEVICEID Id, Notices& Sink)
+// Each command line answered as it comes, so a script can act between them (stop the server). The
+// close's result, at quit or the input's end.
+MCIERROR Commands(MCIDEVICEID Id, Notices& Sink)
 {
     char Line[64];
-    while (std::fgets(Line, sizeof Line, stdin)) {
-        const std::string Command(Line, std::strcspn(Line, "\n"));
-        if (Command == "quit")
-            return;
+    for (;;) {
+        const bool Quit = !std::fgets(Line, sizeof Line, stdin);
+        const std::string Command = Quit ? "quit" : std::string(Line, std::strcspn(Line, "\n"));
         const auto Began = std::chrono::steady_clock::now();
         uint32_t Answer = 0;
-        if (Command == "play") {
+        if (Command == "quit") {
+            MCI_GENERIC_PARMS Close{};
+            Answer = mciSendCommand(Id, MCI_CLOSE, MCI_WAIT, &Close);
+        } else if (Command == "play") {
             MCI_PLAY_PARMS Play{};
             Play.dwCallback = reinterpret_cast<DWORD_PTR>(&Sink);
             Answer = mciSendCommand(Id, MCI_PLAY, MCI_NOTIFY, &Play);
@@ -94,6 +98,8 @@ void Commands(MCIDEVICEID Id, Notices& Sink)
         const std::chrono::duration<double, std::milli> Took = std::chrono::steady_clock::now() - Began;
         std::printf("%u %.1f\n", Answer, Took.count());
         std::fflush(stdout);
+        if (Command == "quit")
+            return Answer;
     }
 }
 
@@ -119,11 +125,8 @@ int main(int argc, char** argv)
     Milliseconds.dwTimeFormat = MCI_FORMAT_MILLISECONDS;
     mciSendCommand(Id, MCI_SET, MCI_WAIT | MCI_SET_TIME_FORMAT, &Milliseconds);
     Notices Sink;
-    if (Mode == "commands") {
-        Commands(Id, Sink);
-        MCI_GENERIC_PARMS Close{};
-        return mciSendCommand(Id, MCI_CLOSE, MCI_WAIT, &Close) == 0 ? 0 : 1;
-    }
+    if (Mode == "commands")
+        return Commands(Id, Sink) == 0 ? 0 : 1;
     MCI_PLAY_PARMS Play{};
     Play.dwCallback = reinterpret_cast<DWORD_PTR>(&Sink);
     const MCIERROR Played = mciSendCommand(Id, MCI_PLAY, MCI_NOTIFY, &Play);
@@ -138,7 +141,7 @@ int main(int argc, char** argv)
         std::printf("%u\n", Status(Id, MCI_STATUS_POSITION));
         std::this_thread::sleep_for(600ms);
     } else if (Mode == "end") {
-        if (Sink.Wait(600s) != MCI_NOTIFY_SUCCESSFUL)
+        if (Sink.Wait(30s) != MCI_NOTIFY_SUCCESSFUL)
             return Fail("no successful notice");
         std::printf("%u %u\n", Status(Id, MCI_STATUS_POSITION), Status(Id, MCI_STATUS_LENGTH));
         std::this_thread::sleep_for(300ms); // open, as in the player, while the last of it sounds

@@ -4,12 +4,13 @@
 # comes at its length, and is heard whole, also when the song is shorter than the output's buffer;
 # the server sees a music player; a server that stops answering holds no command past the limit,
 # and plays again once it answers; losing the server mid-song ends the play quietly; no server, no
-# output.
+# output. (The close with the server stopped: pulse_close.sh.) Every wait ends within seconds.
 set -euo pipefail
 driver="$1"
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)"
 source "$root/scripts/e2e/session.sh"
 source "$root/scripts/e2e/recording.sh"
+source "$root/tests/media/pulse/commands.sh"
 work="$e2e_dir/work"
 mkdir -p "$work"
 
@@ -47,10 +48,9 @@ record() { # OUTPUT, then the driver's arguments
   shift
   record_sink "$out"
   sleep 0.5
-  "$driver" "$@" >"$work/driver.out"
+  timeout 30 "$driver" "$@" >"$work/driver.out" || fail "the driver failed or hung: $*"
   sleep 0.5
-  kill "$record_pid"
-  wait "$record_pid" 2>/dev/null || true
+  end_processes "$record_pid"
 }
 
 tone long 10
@@ -85,29 +85,10 @@ read -r position length < <(PULSE_LATENCY_MSEC=2000 timeout 20 "$driver" end "$w
 echo "end with the user's own latency: position $position of $length ms"
 [[ "$position" == "$length" && "$length" == 500 ]] || fail "end at $position of $length with the user's own latency"
 
-# The driver taking commands one at a time, through two pipes: ask COMMAND sets answer and took
-# (milliseconds).
-start_commands() { # SONG
-  rm -f "$work/to" "$work/from"
-  mkfifo "$work/to" "$work/from"
-  "$driver" commands "$1" <"$work/to" >"$work/from" &
-  driver_pid=$!
-  exec {to_driver}>"$work/to" {from_driver}<"$work/from"
-}
-ask() {
-  echo "$1" >&"$to_driver"
-  read -r -t 20 answer took <&"$from_driver" || fail "no answer to $1"
-}
-quit_commands() { # (a recorder started meanwhile holds the pipe open: no end of input)
-  echo quit >&"$to_driver"
-  exec {to_driver}>&- {from_driver}<&-
-  timeout 20 tail --pid="$driver_pid" -f /dev/null || fail "the driver does not close"
-}
-
 # What the server shows of the stream while it plays.
 start_commands "$work/long.mp3"
 ask play
-properties="$(pactl list sink-inputs)"
+properties="$(timeout 10 pactl list sink-inputs)"
 ask stop
 quit_commands
 for property in 'application.name = "Orrelin"' 'application.icon_name = "io.github.orrelin.Orrelin"' 'media.role = "music"'; do
@@ -117,7 +98,7 @@ echo "stream properties: application name, icon name and role shown"
 
 # The server stopped (SIGSTOP) while a song plays: Stop, then Play, each come back within the limit
 # (about a second) with the failure code; once the server answers again, Play is heard. So for a
-# seek while playing, and the close.
+# seek while playing.
 within_limit() { awk -v t="$took" 'BEGIN { exit !(t < 1500) }'; }
 start_commands "$work/long.mp3"
 ask play
@@ -147,23 +128,18 @@ within_limit || fail "the seek took $took ms with the server stopped"
 kill -CONT "$e2e_pulse_pid"
 ask play
 [[ "$answer" == 0 ]] || fail "Play answered $answer after the seek, once the server answers again"
-kill -STOP "$e2e_pulse_pid"
-closing="$EPOCHREALTIME"
 quit_commands
-took="$(awk -v a="$closing" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.0f\n", (b - a) * 1000 }')"
-echo "server stopped: the close (and the driver's exit) took $took ms"
-within_limit || fail "the close took $took ms with the server stopped"
-kill -CONT "$e2e_pulse_pid"
-kill "$record_pid"
+end_processes "$record_pid"
 
 # Plays SONG and stops the server SECONDS later: the play must end as a failure (the driver's "lose"),
 # never hang; sets held (the position it holds) and cpu (its CPU in the second after).
 lose_server() { # SONG SECONDS
   "$driver" lose "$1" >"$work/driver.out" &
   local pid=$!
+  e2e_pids+=("$pid")
   sleep "$2"
   stop_sound
-  timeout 20 tail --pid="$pid" -f /dev/null || fail "hangs when the server goes after $2 s of $1"
+  wait_gone "$pid" 20 || fail "hangs when the server goes after $2 s of $1"
   wait "$pid" || fail "the server lost after $2 s of $1 was not taken for a failure"
   read -r held cpu <"$work/driver.out"
 }
@@ -180,7 +156,7 @@ lose_server "$work/shorter.mp3" 0.3
 echo "server lost during the end: held at $held ms"
 ((held < 500)) || fail "held at $held, at the end that was never heard"
 
-answer="$(PULSE_SERVER="unix:$e2e_dir/nowhere" ALSA_CONFIG_PATH=/dev/null "$driver" none "$work/short.mp3")" ||
+answer="$(PULSE_SERVER="unix:$e2e_dir/nowhere" ALSA_CONFIG_PATH=/dev/null timeout 20 "$driver" none "$work/short.mp3")" ||
   fail "no output: open failed"
 echo "no output: play answered $answer"
 [[ "$answer" == 326 ]] || fail "play answered $answer"

@@ -1,0 +1,37 @@
+#pragma once
+
+// The song's file, open for positioned reads. Every read of a song goes through one, shared by all
+// that read it (the decoder, the background scan): it closes once the last of them lets go, so a
+// reader left behind in a read that does not return never finds its descriptor closed or reused.
+
+#include "Mci.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <sys/types.h>
+
+class SongFile {
+public:
+    // Opens Name without waiting for a writer (a FIFO, a device), refusing what is not a regular
+    // file; 0, or the code saying why it cannot be read.
+    static MCIERROR Open(const std::string& Name, std::shared_ptr<const SongFile>& File);
+
+    SongFile(int Descriptor, off_t Size) : FFile(Descriptor), FSize(Size) {}
+    SongFile(const SongFile&) = delete;
+    SongFile& operator=(const SongFile&) = delete;
+    ~SongFile();
+
+    off_t Size() const { return FSize; }
+    // As pread(2).
+    ssize_t ReadAt(void* Buffer, size_t Bytes, off_t Offset) const;
+
+private:
+    const int FFile;
+    const off_t FSize;
+};
+
+// For tests: a function that every read of a song calls first, on the thread that reads. One that
+// waits holds the read, as storage that stops answering does. None by default.
+using SongReadHold = void (*)();
+void SetSongReadHold(SongReadHold Hold);

@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# A song on storage that stops answering while it plays: a FUSE mount (tests/e2e/stalling_fs.py)
+# whose reads wait while a flag file exists. The sound stops; Stop leaves the window going (the clock
+# changes, About opens); closing the window ends the program within 2 s, the storage still stuck.
+# Opening a song there gives the error box once the open's limit (5 s) has passed, and the window
+# goes on. Skips (77), saying why, where FUSE cannot run. The mount never outlives the test.
+set -euo pipefail
+root="${ORRELIN_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}"
+source "$root/scripts/e2e/session.sh"
+source "$root/tests/e2e/main_window_steps.bash"
+source "$root/scripts/e2e/recording.sh"
+work="$e2e_dir/work"
+mkdir -p "$work"
+rec="$work/sink.wav"
+
+skip() { echo "SKIP: $*"; exit 77; }
+ms_since() { awk -v a="$1" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.0f\n", (b - a) * 1000 }'; }
+
+store="$e2e_dir/store" mount="$e2e_dir/mount" flag="$e2e_dir/stalled" held="$e2e_dir/held"
+mkdir -p "$store" "$mount"
+fs_pid=""
+# The flag goes first, so no read stays held; the lazy unmount takes the mount away even while the
+# program still holds a file there; then the server ends.
+unmount() {
+  rm -f "$flag"
+  fusermount -u -z "$mount" 2>/dev/null || true
+  [[ -z "$fs_pid" ]] || end_processes "$fs_pid"
+}
+trap 'unmount; e2e_cleanup' EXIT
+
+[[ -c /dev/fuse ]] || skip "there is no /dev/fuse here"
+{ exec {fuse}<>/dev/fuse; } 2>/dev/null || skip "/dev/fuse cannot be opened here (no permission in this sandbox)"
+exec {fuse}>&-
+command -v fusermount >/dev/null || skip "fusermount is missing (Debian's fuse3)"
+/usr/bin/python3 -c 'import fusepy' 2>/dev/null || skip "/usr/bin/python3 has no fusepy (Debian's python3-fusepy)"
+/usr/bin/python3 "$root/tests/e2e/stalling_fs.py" "$store" "$mount" "$flag" "$held" >"$e2e_dir/fs.log" 2>&1 &
+fs_pid=$!
+mounted() { grep -qs " $mount fuse" /proc/mounts; }
+wait_until 10 mounted || skip "the FUSE mount does not come up here: $(tr '\n' ' ' <"$e2e_dir/fs.log")"
+
+sox -n -r 44100 -c 2 "$work/song.wav" synth 60 sine 440 vol 0.5
+lame --quiet -b 128 "$work/song.wav" "$store/song.mp3"
+cp "$store/song.mp3" "$store/other.mp3"
+
+# The time panel (73 x 25 at 8,112 of the window) changes within 3 s: the clock goes on.
+clock_shot() { import -window root -crop "73x25+$((wx + 8))+$((wy + 112))" +repage rgb:- | md5sum; }
+clock_changes() {
+  local first
+  first="$(clock_shot)"
+  changed() { [[ "$(clock_shot)" != "$first" ]]; }
+  wait_until 3 changed
+}
+# Closes the main window; the program must end within 2 s, with exit code 0.
+close_within_2s() {
+  local closing="$EPOCHREALTIME" status=0
+  "$work/close_window" "$wid"
+  wait_gone "$app" 2 || fail "still running 2 s after its window was closed"
+  echo "the program ended $(ms_since "$closing") ms after its window was closed"
+  wait "$app" || status=$?
+  ((status == 0)) || fail "exit code $status"
+}
+
+start_display
+start_sound
+record_sink "$rec"
+build_close_window
+start_player "$work/app.log"
+play_x=36 stop_x=96 buttons_y=20
+
+step "a song on the mount plays"
+open_song "$mount/song.mp3" || fail "Open"
+press "$play_x" "$buttons_y"
+pitch="$(onset_pitch "$rec" 15)" || fail "nothing heard after Play"
+pitch_near "$pitch" 440 || fail "Play gave $pitch Hz"
+
+step "the mount stops answering: the sound stops"
+touch "$flag"
+wait_until 20 test -e "$held" || fail "no read of the song came to be held"
+wait_until 10 hears_silence "$rec" || fail "still sounding with the storage stuck: $(tail_stat "$rec" 0.4)"
+
+step "Stop with the storage stuck: the clock goes on, About opens"
+press "$stop_x" "$buttons_y"
+clock_changes || fail "the clock stands still after Stop"
+press 224 92
+about="$(wait_other)" || fail "no About window"
+[[ "$(title_of "$about")" == "About" ]] || fail "a window '$(title_of "$about")' instead of About"
+"$work/close_window" "$about"
+wait_no_other || fail "the About window stays"
+clock_changes || fail "the clock stands still after About"
+
+step "closing the window with the storage still stuck ends the program"
+close_within_2s
+
+step "Open of a song on the stuck mount: the error box once the open's limit has passed"
+rm -f "$held"
+start_player "$work/app2.log"
+open_song "$mount/other.mp3" || fail "Open"
+opening="$EPOCHREALTIME"
+box="$(wait_other)" || fail "no error box"
+took="$(ms_since "$opening")"
+echo "the error box came $took ms after the dialog closed"
+test -e "$held" || fail "the open read nothing from the mount"
+((took >= 4000)) || fail "the error box came after $took ms, before the open's limit"
+[[ "$(title_of "$box")" == "orrelin" ]] || fail "error box caption '$(title_of "$box")'"
+timeout 5 xdotool windowfocus --sync "$box" key Return || fail "the error box takes no focus"
+wait_no_other || fail "the error box stays"
+clock_changes || fail "the clock stands still after the error box"
+close_within_2s
+echo "PASS"

@@ -1,0 +1,214 @@
+// Storage that stops answering: every read of the song can be held, as a network share or other
+// mount whose reads stop coming back holds them. No command waits on it past the limit, the position
+// stands where it was heard, the output falls silent at once, and once the storage answers again Play
+// plays on from the held position. An open on it gives up with a text of its own.
+#include "AudioOutput.h"
+#include "Commands.h"
+#include "Fixtures.h"
+#include "Mci.h"
+#include "SongFile.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+namespace {
+
+using namespace media_test;
+using Clock = std::chrono::steady_clock;
+
+// A limit on each command's answer, with room for a slow machine; the device's own limit is 1 s.
+constexpr auto Answer = 1500ms;
+
+// Holds every read of a song while closed, and counts the reads it holds.
+class ReadGate {
+public:
+    static void Hold()
+    {
+        std::unique_lock Lock(Mutex);
+        ++Held;
+        Changed.notify_all();
+        Changed.wait(Lock, [] { return !Closed; });
+        --Held;
+    }
+    static void Close()
+    {
+        std::lock_guard Lock(Mutex);
+        Closed = true;
+    }
+    static void Open()
+    {
+        std::lock_guard Lock(Mutex);
+        Closed = false;
+        Changed.notify_all();
+    }
+    // Until a read is held; false when none is within Timeout.
+    static bool AwaitHeldRead(std::chrono::milliseconds Timeout = 10000ms)
+    {
+        std::unique_lock Lock(Mutex);
+        return Changed.wait_for(Lock, Timeout, [] { return Held > 0; });
+    }
+
+private:
+    static inline std::mutex Mutex;
+    static inline std::condition_variable Changed;
+    static inline bool Closed = false;
+    static inline int Held = 0;
+};
+
+// A paced null output that tells what it holds, for the silence after a command.
+class WatchedOutput final : public AudioOutput {
+public:
+    // A buffer of 2 s: what a stop must silence is still there when it comes.
+    explicit WatchedOutput(AudioOutput*& Watch) : FInner(MakeNullOutput(true, 2000)) { Watch = this; }
+    bool Start(long Rate, int Channels) override { return FInner->Start(Rate, Channels); }
+    bool Write(const unsigned char* Data, size_t Bytes) override { return FInner->Write(Data, Bytes); }
+    void Interrupt() override { FInner->Interrupt(); }
+    int64_t Delay(Clock::time_point Now) override { return FInner->Delay(Now); }
+    bool Hearing() const override { return true; }
+    bool Drop() override { return FInner->Drop(); }
+    void Close() override { FInner->Close(); }
+
+private:
+    std::unique_ptr<AudioOutput> FInner;
+};
+
+// The command's result, once it is seen to answer within Limit; one that does not is a failure, and
+// the storage answers again so that it can.
+template <typename Command>
+MCIERROR Answers(const char* Name, Command Run, std::chrono::milliseconds Limit = Answer)
+{
+    auto Result = std::async(std::launch::async, Run);
+    if (Result.wait_for(Limit) != std::future_status::ready) {
+        ADD_FAILURE() << Name << " did not answer within " << Limit.count() << " ms";
+        ReadGate::Open();
+    }
+    return Result.get();
+}
+
+bool PositionPasses(MCIDEVICEID Id, uint32_t Ms, std::chrono::milliseconds Timeout = 10000ms)
+{
+    for (const auto End = Clock::now() + Timeout; Clock::now() < End; std::this_thread::sleep_for(20ms))
+        if (Position(Id) > Ms)
+            return true;
+    return false;
+}
+
+class StallTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        Files = new FixtureDir;
+        Song = Files->Encode("song.mp3", {20, 44100, 2, 440, "-b 128"});
+    }
+    static void TearDownTestSuite() { delete Files; }
+
+    void SetUp() override
+    {
+        Previous = SetAudioOutputFactory([this] { return std::make_unique<WatchedOutput>(Output); });
+        SetSongReadHold(&ReadGate::Hold);
+    }
+    // The storage answers again before anything goes, so no thread stays held.
+    void TearDown() override
+    {
+        ReadGate::Open();
+        if (Id != 0)
+            Close(Id);
+        SetSongReadHold(nullptr);
+        SetAudioOutputFactory(Previous);
+    }
+
+    void OpenSong()
+    {
+        ASSERT_EQ(OpenFile(Song, Id), 0u);
+        ASSERT_EQ(SetFormat(Id, MCI_FORMAT_MILLISECONDS), 0u);
+    }
+
+    // Plays until the thread is held in a read of the song.
+    void PlayIntoAStall()
+    {
+        ASSERT_EQ(Play(Id, Sink), 0u);
+        ASSERT_TRUE(PositionPasses(Id, 300)) << "the song does not play";
+        ReadGate::Close();
+        ASSERT_TRUE(ReadGate::AwaitHeldRead()) << "no read of the song came";
+    }
+
+    static inline FixtureDir* Files;
+    static inline std::string Song;
+    AudioOutputFactory Previous;
+    AudioOutput* Output = nullptr; // the device's, while it is open
+    Notices Sink;                  // outlives the device
+    MCIDEVICEID Id = 0;
+};
+
+TEST_F(StallTest, CommandsAnswerWithinTheLimitAndPlayGoesOnFromTheHeldPositionOnceTheStorageAnswers)
+{
+    OpenSong();
+    PlayIntoAStall();
+    EXPECT_EQ(Answers("a seek while playing", [this] { return SeekTo(Id, 5000); }), 0u);
+    EXPECT_EQ(Output->Delay(Clock::now()), 0) << "still sounding after the seek";
+    EXPECT_EQ(Position(Id), 5000u);
+    EXPECT_EQ(Answers("Stop", [this] { return Stop(Id); }), 0u);
+    EXPECT_EQ(Status(Id, MCI_STATUS_MODE), MCI_MODE_STOP);
+    EXPECT_EQ(Position(Id), 5000u);
+    EXPECT_EQ(Answers("the rewind", [this] {
+                  MCI_SEEK_PARMS Seek{};
+                  return mciSendCommand(Id, MCI_SEEK, MCI_WAIT | MCI_SEEK_TO_START, &Seek);
+              }),
+              0u);
+    EXPECT_EQ(Position(Id), 0u);
+    EXPECT_EQ(Answers("a seek while stopped", [this] { return SeekTo(Id, 7000); }), 0u);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(Position(Id), 7000u) << "the position moved while the storage was stuck";
+    EXPECT_EQ(Sink.WaitFor(1, 0ms).size(), 1u) << "one notice, for the play that Stop ended";
+
+    EXPECT_EQ(Answers("Play", [this] { return Play(Id, Sink); }), 0u);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(Position(Id), 7000u) << "nothing can be heard while the storage is stuck";
+    ReadGate::Open();
+    ASSERT_TRUE(PositionPasses(Id, 7200)) << "no play once the storage answers again";
+    EXPECT_LT(Position(Id), 12000u) << "not played on from the held position";
+}
+
+TEST_F(StallTest, CloseAnswersWithinTheLimitAndLeavesTheHeldReadBehind)
+{
+    OpenSong();
+    PlayIntoAStall();
+    EXPECT_EQ(Answers("the close", [this] { return Close(Id); }), 0u);
+    EXPECT_EQ(Stop(Id), MCIERR_INVALID_DEVICE_ID) << "closed";
+    Id = 0;
+    EXPECT_EQ(Sink.WaitFor(1, 0ms).size(), 1u) << "the play the close ended is told once";
+    // The thread left in the read ends once it returns, touching nothing of the closed device's
+    // but its own share; a second device on the same song plays meanwhile.
+    ReadGate::Open();
+    OpenSong();
+    Notices Second;
+    ASSERT_EQ(Play(Id, Second), 0u);
+    EXPECT_TRUE(PositionPasses(Id, 300));
+    EXPECT_EQ(Sink.WaitFor(2, 300ms).size(), 1u) << "a notice came from the closed device";
+    EXPECT_EQ(Close(std::exchange(Id, 0)), 0u); // before its sink goes
+}
+
+TEST_F(StallTest, AnOpenOnStorageThatDoesNotAnswerGivesUpWithItsOwnText)
+{
+    ReadGate::Close();
+    const auto Began = Clock::now();
+    const MCIERROR Result = Answers("the open", [this] { return OpenFile(Song, Id); }, 8000ms);
+    EXPECT_EQ(Result, MCIERR_STORAGE_NO_ANSWER);
+    EXPECT_EQ(Id, 0u) << "no device for a failed open";
+    EXPECT_GE(Clock::now() - Began, 4500ms) << "gave up before the storage had its time";
+    char Text[128];
+    ASSERT_TRUE(mciGetErrorString(Result, Text, sizeof Text));
+    EXPECT_STREQ(Text, "The file cannot be read: its storage does not answer.");
+    // The open left behind finishes alone once the storage answers; the next open plays.
+    ReadGate::Open();
+    OpenSong();
+    EXPECT_EQ(Length(Id), 20000u);
+}
+
+} // namespace
