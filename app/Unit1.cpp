@@ -38,10 +38,13 @@ std::optional<std::string> DroppedFile(const QMimeData* Data)
 } // namespace
 
 // The precise wall clock: time() reads a coarse one that turns over a few ms after the second, when
-// the tick on that second has come already.
+// the tick on that second has come already. tzset() looks again at the system's time zone (a cheap
+// check when it has not changed), so the clock follows a change of it; localtime_r alone never looks
+// again. A zone the user set in TZ is kept.
 void TForm1::Timer2Timer(TObject*)
 {
     const std::time_t Now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    tzset();
     std::tm Local{};
     localtime_r(&Now, &Local);
     Label1->SetCaption(FTimeFormat.Format(Local.tm_hour, Local.tm_min, Local.tm_sec));

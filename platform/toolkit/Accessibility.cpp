@@ -8,16 +8,34 @@
 #include "TrackBar.h"
 
 #include <QAccessibleWidget>
+#include <QGuiApplication>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 
+// Whether a modal window keeps the user from the control's window, as Qt keeps the mouse and keys
+// from it: an application-modal window blocks every window but itself and those it owns, a
+// window-modal one the windows it belongs to.
+bool BlockedByModal(const QWidget& Control)
+{
+    const QWindow* Modal = QGuiApplication::modalWindow();
+    const QWindow* Own = Control.window()->windowHandle();
+    if (!Modal || !Own || Own == Modal || Modal->isAncestorOf(Own))
+        return false;
+    return Modal->modality() == Qt::ApplicationModal || Own->isAncestorOf(Modal);
+}
+
 // Presses and value changes from a screen reader arrive in the middle of its request. They run from
-// the event loop instead, as the mouse's do, so their handlers (and any error box) never hold it up.
+// the event loop instead, as the mouse's do, so their handlers (and any error box) never hold it up;
+// like the mouse's, they do nothing while a modal window blocks the control.
 template <class TControl, class TAction>
 void RunFromEventLoop(TControl* Control, TAction Action)
 {
-    QTimer::singleShot(0, Control, [Control, Action] { Action(*Control); });
+    QTimer::singleShot(0, Control, [Control, Action] {
+        if (!BlockedByModal(*Control))
+            Action(*Control);
+    });
 }
 
 // A control named by its caption, in the toolkit's 8-bit text.

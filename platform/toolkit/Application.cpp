@@ -4,8 +4,7 @@
 #include "ErrorDisplay.h"
 #include "Exceptions.h"
 #include "Look.h"
-
-#include <cstdlib>
+#include "OwnEnvironment.h"
 
 namespace {
 
@@ -25,10 +24,11 @@ TProgramNameOnly& ProgramNameOnly(char* ProgramName)
 // Window contents reach the X server through the connection rather than shared memory: the windows are
 // small, and a shared-memory image costs a round trip with the server after each paint, which woke the
 // user-interface thread a second time on every tick that redraws the clock. Set before the connection
-// opens; a value already set is kept. The fonts load meanwhile.
+// opens; a value the user set is kept, and programs started from here get the user's environment. The
+// fonts load meanwhile.
 char** BeforeTheDisplayOpens(char** Argv)
 {
-    setenv("QT_XCB_NO_MITSHM", "1", 0);
+    OwnEnvironment::Set("QT_XCB_NO_MITSHM", "1");
     StartLoadingFonts();
     return Argv;
 }

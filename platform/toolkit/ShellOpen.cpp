@@ -1,5 +1,7 @@
 #include "ShellOpen.h"
 
+#include "OwnEnvironment.h"
+
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -7,8 +9,7 @@
 #include <csignal>
 #include <system_error>
 #include <thread>
-
-extern char** environ;
+#include <vector>
 
 namespace {
 
@@ -18,7 +19,8 @@ TShellOpenEntry& CurrentEntry()
     return Entry;
 }
 
-// Starts Program with Target as its only argument; the opener gets a clean signal mask, not ours.
+// Starts Program with Target as its only argument; the opener gets a clean signal mask, not ours, and
+// the user's environment without the program's own settings.
 bool Spawn(const char* Program, const std::string& Target, pid_t& Child)
 {
     posix_spawnattr_t Attributes;
@@ -32,7 +34,8 @@ bool Spawn(const char* Program, const std::string& Target, pid_t& Child)
     std::string Name = Program;
     std::string Argument = Target;
     char* Arguments[] = {Name.data(), Argument.data(), nullptr};
-    const bool Started = posix_spawnp(&Child, Program, nullptr, &Attributes, Arguments, environ) == 0;
+    std::vector<char*> Environment = OwnEnvironment::Users();
+    const bool Started = posix_spawnp(&Child, Program, nullptr, &Attributes, Arguments, Environment.data()) == 0;
     posix_spawnattr_destroy(&Attributes);
     return Started;
 }

@@ -3,9 +3,14 @@
 #include "Exceptions.h"
 #include "SystemTick.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QObject>
+#include <QPointer>
 
-// The hidden receiver of the system's ticks. Intervals shorter than a tick are served every tick.
+// The hidden receiver of the system's ticks. Intervals shorter than a tick are served every tick, and
+// the first of them at once (the next pass of the event loop), not at the next grid point: a timer of
+// 1 ms is due as soon as it is switched on.
 class TTimerWindow : public QObject {
 public:
     explicit TTimerWindow(TTimer& Timer) : FTimer(Timer) {}
@@ -16,29 +21,59 @@ public:
         FInterval = std::chrono::milliseconds(Interval);
         FDue = SystemTick::Clock::now() + FInterval;
         FTicks = SystemTick::Subscription::Join(*this);
+        FFirstAtOnce = FTicks && FInterval < SystemTick::FastPeriod;
+        if (FFirstAtOnce) {
+            FDue = SystemTick::Clock::now();
+            QCoreApplication::postEvent(this, new QEvent(FirstTick()));
+        }
         return FTicks != nullptr;
     }
-    void Stop() { FTicks.reset(); }
+    void Stop()
+    {
+        FTicks.reset();
+        FFirstAtOnce = false;
+    }
 
 protected:
     bool event(QEvent* Event) override
     {
-        if (Event->type() != SystemTick::Event::Kind())
+        if (Event->type() == SystemTick::Event::Kind())
+            Serve(static_cast<SystemTick::Event*>(Event)->Now);
+        else if (Event->type() != FirstTick())
             return QObject::event(Event);
-        const auto Now = static_cast<SystemTick::Event*>(Event)->Now;
-        if (Now >= FDue) {
-            // Counted from the tick that serves it, so ticks never pile up; set first, as the handler
-            // may restart or destroy this timer.
-            FDue = Now + FInterval;
-            FTimer.Tick();
-        }
+        else if (FFirstAtOnce)
+            Serve(SystemTick::Clock::now());
         return true;
     }
 
 private:
+    static QEvent::Type FirstTick()
+    {
+        static const auto Registered = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return Registered;
+    }
+
+    // Counted from the tick that serves it, so ticks never pile up (a grid tick that comes before the
+    // first one at once takes its place); set first, as the handler may restart or destroy this timer.
+    // A handler still running (it runs a modal loop) gets no tick of this timer meanwhile.
+    void Serve(SystemTick::Clock::time_point Now)
+    {
+        if (FTicking || Now < FDue)
+            return;
+        FFirstAtOnce = false;
+        FDue = Now + FInterval;
+        FTicking = true;
+        const QPointer<TTimerWindow> Alive(this);
+        FTimer.Tick();
+        if (Alive)
+            FTicking = false;
+    }
+
     TTimer& FTimer;
     SystemTick::Clock::duration FInterval{};
     SystemTick::Clock::time_point FDue{};
+    bool FFirstAtOnce = false; // its first tick is on its way, ahead of the grid
+    bool FTicking = false;
     std::unique_ptr<SystemTick::Subscription> FTicks;
 };
 

@@ -12,8 +12,30 @@
 #include <cstdlib>
 #include <ctime>
 #include <functional>
+#include <optional>
+#include <string>
 
 namespace {
+
+// Calls OnPaint as each paint of the watched widget begins.
+class PaintWatch : public QObject {
+public:
+    PaintWatch(QWidget& Watched, std::function<void()> OnPaint) : FOnPaint(std::move(OnPaint))
+    {
+        Watched.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* Event) override
+    {
+        if (Event->type() == QEvent::Paint)
+            FOnPaint();
+        return false;
+    }
+
+private:
+    std::function<void()> FOnPaint;
+};
 
 const Sent PositionQuery{1, MCI_STATUS, MCI_WAIT | MCI_STATUS_ITEM, false, MCI_STATUS_POSITION, ""};
 const Sent LengthQuery{1, MCI_STATUS, MCI_WAIT | MCI_STATUS_ITEM, false, MCI_STATUS_LENGTH, ""};
@@ -142,14 +164,14 @@ TEST_F(Playback, ThePollQueriesWithoutADeviceToo)
     EXPECT_EQ(Form->TrackBar1->Position(), 777);
 }
 
-TEST_F(Playback, TheOpenCommandSwitchesThePollOnAndItRuns)
+// The poll's first tick comes on the event loop's next pass, not at the tick's next grid point.
+TEST_F(Playback, TheOpenCommandSwitchesThePollOnAndItFollowsAtOnce)
 {
     EXPECT_FALSE(Form->Timer1->Enabled());
+    Mci.Position = 321;
     OpenASong();
     EXPECT_TRUE(Form->Timer1->Enabled());
-    Mci.Position = 321;
-    for (int I = 0; I < 200 && Form->TrackBar1->Position() != 321; ++I)
-        QTest::qWait(5);
+    QCoreApplication::processEvents();
     EXPECT_EQ(Form->TrackBar1->Position(), 321);
 }
 
@@ -194,11 +216,17 @@ TEST_F(Playback, TheClockShowsTheTimeInTheUsersFormatAndFollowsALocaleChange)
     unsetenv("LC_TIME");
 }
 
-TEST_F(Playback, TheClockTicksByItself)
+// The clock's first tick comes before the window's first frame, so "time" is never seen.
+TEST_F(Playback, TheClockShowsTheTimeInTheWindowsFirstFrame)
 {
-    for (int I = 0; I < 200 && Form->Label1->Caption() == "time"; ++I)
-        QTest::qWait(5);
-    EXPECT_NE(Form->Label1->Caption(), "time");
+    std::optional<std::string> Painted; // what the label showed when it was first painted
+    PaintWatch Watch(*Form->Label1, [&] {
+        if (!Painted)
+            Painted = Form->Label1->Caption();
+    });
+    Form->Show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Painted.has_value(); }, 5000));
+    EXPECT_NE(*Painted, "time");
 }
 
 } // namespace

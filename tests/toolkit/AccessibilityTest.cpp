@@ -11,6 +11,9 @@
 
 #include <QAccessible>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -152,6 +155,49 @@ TEST_F(AccessibilityTest, APressForAButtonDestroyedBeforeTheEventLoopRunsClicksN
     delete Button;
     QCoreApplication::processEvents();
     EXPECT_EQ(Clicks, 0);
+}
+
+// As with the mouse, a modal window keeps a screen reader's presses and moves from the windows it
+// blocks: a second press on a button that opened a dialog, while the dialog is up, opens none.
+TEST_F(AccessibilityTest, PressesAndMovesDoNothingWhileAModalWindowBlocksTheirControl)
+{
+    Host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Host));
+    auto* Bar = new TTrackBar(&Host);
+    Bar->SetMax(100);
+    auto* Open = new TColorButton(&Host);
+    int Dialogs = 0, InsideClicks = 0, Changes = 0;
+    Bar->OnChange = [&](TObject*) { ++Changes; };
+    Open->OnClick = [&](TObject*) {
+        ++Dialogs;
+        QDialog Dialog(&Host);
+        auto* Inside = new TColorButton(&Dialog);
+        Inside->OnClick = [&](TObject*) {
+            ++InsideClicks;
+            Dialog.accept();
+        };
+        // Runs once the dialog is up and modal, within its loop; a second dialog closes itself.
+        QTimer::singleShot(0, &Dialog, [&] {
+            if (Dialogs > 1)
+                return Dialog.reject();
+            Of(Open)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            Of(Bar)->valueInterface()->setCurrentValue(60);
+            Of(Inside)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        });
+        Dialog.exec();
+    };
+
+    Of(Open)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return InsideClicks == 1; }, 5000)) << "the dialog's own button was not pressed";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Dialogs, 1);
+    EXPECT_EQ(Bar->Position(), 0);
+    EXPECT_EQ(Changes, 0);
+
+    Of(Bar)->valueInterface()->setCurrentValue(60); // the dialog gone, the window answers again
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Bar->Position(), 60);
+    EXPECT_EQ(Changes, 1);
 }
 
 } // namespace

@@ -42,6 +42,8 @@ struct FastPace {
 
 // Longer than a tick of the fast pace, so at least one tick falls due meanwhile.
 constexpr int BeyondATick = 200;
+// An interval whose first tick waits for the grid (a shorter one's comes at once).
+constexpr unsigned LongerThanATick = 200;
 
 // Lets the thread stay busy past several due times, then gives the event loop one pass.
 int TicksAfterBusyThread(TTimer& Timer, int BusyMilliseconds)
@@ -109,20 +111,52 @@ TEST_P(TimerAssignments, RestartTheCountOnlyWhenTheValueChanges)
     const TResetCase& Case = GetParam();
     FastPace Pace;
     TTimer Timer(nullptr);
-    Timer.SetInterval(10);
-    Sleep(BeyondATick);
+    Timer.SetInterval(LongerThanATick);
+    Sleep(LongerThanATick + BeyondATick);
     Case.Assign(Timer);
     EXPECT_EQ(TicksAfterBusyThread(Timer, 0), Case.Ticks);
 }
 
 INSTANTIATE_TEST_SUITE_P(Timer, TimerAssignments,
     testing::Values(TResetCase{"EnabledAgain", [](TTimer& T) { T.SetEnabled(true); }, 1},
-        TResetCase{"SameInterval", [](TTimer& T) { T.SetInterval(10); }, 1},
+        TResetCase{"SameInterval", [](TTimer& T) { T.SetInterval(LongerThanATick); }, 1},
         TResetCase{"NewInterval", [](TTimer& T) { T.SetInterval(5000); }, 0},
         TResetCase{"OffAndOn", [](TTimer& T) { T.SetEnabled(false); T.SetEnabled(true); }, 0}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
-// A 1 ms timer left to the event loop ticks no faster than the system's tick.
+struct TFirstCase {
+    const char* Name;
+    unsigned Interval;
+    bool AtOnce;
+};
+void PrintTo(const TFirstCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class TimerFirstTick : public testing::TestWithParam<TFirstCase> {};
+
+// Switched on at 400 ms past a second on the slow pace: a timer shorter than a tick ticks on the event
+// loop's next pass, then on the grid (the next whole second); a longer one waits for the grid.
+TEST_P(TimerFirstTick, ComesAtOnceOnlyForIntervalsShorterThanATick)
+{
+    const TFirstCase& Case = GetParam();
+    TickProbe::FakeWall Wall;
+    Wall.Set(TickProbe::Noon + 400ms);
+    TTimer Timer(nullptr);
+    Timer.SetInterval(Case.Interval);
+    std::vector<SystemTick::Clock::time_point> Ticks;
+    Timer.OnTimer = [&](TObject*) { Ticks.push_back(SystemTick::Clock::now()); };
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Ticks.size(), Case.AtOnce ? 1u : 0u);
+    RunFor(800ms);
+    ASSERT_EQ(Ticks.size(), Case.AtOnce ? 2u : 1u);
+    EXPECT_LT(TickProbe::MsIntoSecond(Wall.At(Ticks.back())), 90) << "the grid tick came off the whole second";
+}
+
+INSTANTIATE_TEST_SUITE_P(Timer, TimerFirstTick,
+    testing::Values(TFirstCase{"OneMillisecond", 1, true}, TFirstCase{"JustUnderATick", 124, true},
+        TFirstCase{"ATick", 125, false}, TFirstCase{"HalfASecond", 500, false}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+// A 1 ms timer left to the event loop ticks no faster than the system's tick, after its first at once.
 TEST(Timer, ShortIntervalsTickAtMostOnEverySystemTick)
 {
     FastPace Pace;
@@ -134,7 +168,7 @@ TEST(Timer, ShortIntervalsTickAtMostOnEverySystemTick)
     RunFor(600ms);
     const auto Elapsed = std::chrono::nanoseconds(Clock.nsecsElapsed());
     EXPECT_GE(Counter.Ticks, 1);
-    EXPECT_LE(Counter.Ticks, Elapsed / SystemTick::FastPeriod + 1) << "over " << Elapsed.count() << " ns";
+    EXPECT_LE(Counter.Ticks, Elapsed / SystemTick::FastPeriod + 2) << "over " << Elapsed.count() << " ns";
 }
 
 // At the slow pace a timer of whole seconds ticks on every second it falls due, not on every other one:
