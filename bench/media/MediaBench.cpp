@@ -3,7 +3,9 @@
 //   open latency (the exact length learnt), seek latency over 100 random positions (the seek and the
 //   first decoded block), the first far seek after an open on the Info header's word (at once, and
 //   250 ms later, as soon as a hand could drag the thumb), one position query, and stop latency while
-//   playing into a paced null output.
+//   playing into a paced null output. The device's playback thread moves the decoder at the next
+//   Play, so a device's seek counts from the seek command to the first block its output is given,
+//   Play sent at once after the seek.
 #include "AudioOutput.h"
 #include "Mci.h"
 
@@ -11,8 +13,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -32,6 +37,65 @@ Figures Summary(std::vector<double> Samples)
 {
     std::sort(Samples.begin(), Samples.end());
     return {Samples[Samples.size() / 2], Samples.back()};
+}
+
+// A paced null output that tells when it is given its first block since the last look.
+class FirstBlockOutput final : public AudioOutput {
+public:
+    FirstBlockOutput() : FInner(MakeNullOutput(true)) {}
+    bool Start(long Rate, int Channels) override { return FInner->Start(Rate, Channels); }
+    bool Write(const unsigned char* Data, size_t Bytes) override
+    {
+        {
+            std::lock_guard Lock(Mutex);
+            Given = true;
+        }
+        Changed.notify_all();
+        return FInner->Write(Data, Bytes);
+    }
+    void Interrupt() override { FInner->Interrupt(); }
+    int64_t Delay(Clock::time_point Now) override { return FInner->Delay(Now); }
+    bool Hearing() const override { return FInner->Hearing(); }
+    bool Drop() override { return FInner->Drop(); }
+    void Close() override { FInner->Close(); }
+
+    static void Forget()
+    {
+        std::lock_guard Lock(Mutex);
+        Given = false;
+    }
+    static void AwaitBlock()
+    {
+        std::unique_lock Lock(Mutex);
+        if (!Changed.wait_for(Lock, std::chrono::seconds(10), [] { return Given; })) {
+            std::fprintf(stderr, "no block given within 10 s of a seek and Play\n");
+            std::exit(1);
+        }
+    }
+
+private:
+    std::unique_ptr<AudioOutput> FInner;
+    static inline std::mutex Mutex;
+    static inline std::condition_variable Changed;
+    static inline bool Given = false;
+};
+
+// From the seek command to the first block the output is given, Play sent at once after it; the
+// play is stopped again.
+double SeekToFirstBlockMs(MCIDEVICEID Id, uint32_t To)
+{
+    FirstBlockOutput::Forget();
+    MCI_SEEK_PARMS Seek{};
+    Seek.dwTo = To;
+    MCI_PLAY_PARMS Play{};
+    const auto Start = Clock::now();
+    mciSendCommand(Id, MCI_SEEK, MCI_WAIT | MCI_TO, &Seek);
+    mciSendCommand(Id, MCI_PLAY, 0, &Play);
+    FirstBlockOutput::AwaitBlock();
+    const double Took = Ms(Clock::now() - Start);
+    MCI_GENERIC_PARMS Stop{};
+    mciSendCommand(Id, MCI_STOP, MCI_WAIT, &Stop);
+    return Took;
 }
 
 MCIDEVICEID OpenDevice(const std::string& File)
@@ -105,18 +169,12 @@ std::vector<uint32_t> RandomPositions(uint32_t LengthMs)
     return Positions;
 }
 
-// The seek command (the playback thread decodes the first block after it, while playing).
 Figures DeviceSeeks(const std::string& File)
 {
     const MCIDEVICEID Id = OpenDevice(File);
     std::vector<double> Took;
-    for (uint32_t To : RandomPositions(Query(Id, MCI_STATUS_LENGTH))) {
-        MCI_SEEK_PARMS Seek{};
-        Seek.dwTo = To;
-        const auto Start = Clock::now();
-        mciSendCommand(Id, MCI_SEEK, MCI_WAIT | MCI_TO, &Seek);
-        Took.push_back(Ms(Clock::now() - Start));
-    }
+    for (uint32_t To : RandomPositions(Query(Id, MCI_STATUS_LENGTH)))
+        Took.push_back(SeekToFirstBlockMs(Id, To));
     CloseDevice(Id);
     return Summary(Took);
 }
@@ -145,11 +203,7 @@ Figures DeviceFirstFarSeeks(const std::string& File, std::chrono::milliseconds W
     for (int I = 0; I < 10; ++I) {
         const MCIDEVICEID Id = OpenDevice(File);
         std::this_thread::sleep_for(Wait);
-        MCI_SEEK_PARMS Seek{};
-        Seek.dwTo = Query(Id, MCI_STATUS_LENGTH) / 20 * 19;
-        const auto Start = Clock::now();
-        mciSendCommand(Id, MCI_SEEK, MCI_WAIT | MCI_TO, &Seek);
-        Took.push_back(Ms(Clock::now() - Start));
+        Took.push_back(SeekToFirstBlockMs(Id, Query(Id, MCI_STATUS_LENGTH) / 20 * 19));
         CloseDevice(Id);
     }
     return Summary(Took);
@@ -211,7 +265,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string WithInfo = argv[1], WithoutInfo = argv[2];
-    const AudioOutputFactory Default = SetAudioOutputFactory([] { return MakeNullOutput(true); });
+    const AudioOutputFactory Default = SetAudioOutputFactory([] { return std::make_unique<FirstBlockOutput>(); });
     mpg123_init();
 
     const double InfoOpen = DeviceOpenMs(WithInfo), BareInfoOpen = BareOpenMs(WithInfo, false);
@@ -222,15 +276,15 @@ int main(int argc, char** argv)
 
     const Figures InfoSeek = DeviceSeeks(WithInfo), BareInfoSeek = BareSeeks(WithInfo, false);
     const Figures ScanSeek = DeviceSeeks(WithoutInfo), BareScanSeek = BareSeeks(WithoutInfo, true);
-    std::printf("seek, Info header:      median %.3f ms, max %.2f ms   (bare seek + first block, no scan: median %.3f, max %.2f)\n",
+    std::printf("seek + Play to the first block, Info header: median %.3f ms, max %.2f ms   (bare seek + first block, no scan: median %.3f, max %.2f)\n",
                 InfoSeek.Median, InfoSeek.Max, BareInfoSeek.Median, BareInfoSeek.Max);
-    std::printf("seek, scanned:          median %.3f ms, max %.2f ms   (bare seek + first block after scan: median %.3f, max %.2f)\n",
+    std::printf("seek + Play to the first block, scanned:     median %.3f ms, max %.2f ms   (bare seek + first block after scan: median %.3f, max %.2f)\n",
                 ScanSeek.Median, ScanSeek.Max, BareScanSeek.Median, BareScanSeek.Max);
 
     using std::chrono_literals::operator""ms;
     const Figures FirstAtOnce = DeviceFirstFarSeeks(WithInfo, 0ms), FirstLater = DeviceFirstFarSeeks(WithInfo, 250ms);
     const Figures BareFirst = BareFirstFarSeeks(WithInfo);
-    std::printf("first far seek (95 %%), Info header: at once after open median %.2f ms, max %.2f ms; 250 ms after open "
+    std::printf("first far seek (95 %%) + Play to the first block, Info header: at once after open median %.2f ms, max %.2f ms; 250 ms after open "
                 "median %.3f ms, max %.3f ms   (bare mpg123, no scan: median %.2f, max %.2f; ratio of maxima %.3f)\n",
                 FirstAtOnce.Median, FirstAtOnce.Max, FirstLater.Median, FirstLater.Max, BareFirst.Median, BareFirst.Max,
                 FirstLater.Max / BareFirst.Max);

@@ -1,7 +1,8 @@
 #pragma once
 
-// Where a device's decoded audio goes. The playback thread calls every member except Interrupt,
-// which another thread calls to get the playback thread out of a waiting Write.
+// Where a device's decoded audio goes. One thread at a time calls the members other than Interrupt:
+// the playback thread while it plays, a command while that thread is parked or in a read of the
+// file. Interrupt comes from a command's thread, to get the playback thread out of a waiting Write.
 
 #include <chrono>
 #include <cstddef>

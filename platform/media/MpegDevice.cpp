@@ -1,5 +1,7 @@
 #include "MpegDevice.h"
 
+#include "OpenAside.h"
+
 #include <algorithm>
 #include <chrono>
 #include <optional>
@@ -22,37 +24,6 @@ constexpr auto HearingCheck = std::chrono::milliseconds(100);
 
 // Every wait of a command on the playback thread ends by this, as the sound server's answers do.
 constexpr auto CommandLimit = std::chrono::seconds(1);
-// The open reads the file on the command's thread's behalf: storage silent this long is taken for gone.
-constexpr auto OpenLimit = std::chrono::seconds(5);
-
-// Opens the decoder on a thread of its own, which an open that has not finished by the limit
-// leaves to finish alone: what it opened then goes with it.
-MCIERROR OpenAside(const std::string& FileName, std::unique_ptr<Decoder>& Source)
-{
-    struct Opening {
-        std::mutex Mutex;
-        std::condition_variable Done;
-        bool Finished = false;
-        MCIERROR Error = 0;
-        std::unique_ptr<Decoder> Opened;
-    };
-    auto Shared = std::make_shared<Opening>();
-    std::thread([Shared, FileName] {
-        auto Opened = std::make_unique<Decoder>();
-        const MCIERROR Error = Opened->Open(FileName);
-        std::lock_guard Lock(Shared->Mutex);
-        Shared->Error = Error;
-        if (Error == 0)
-            Shared->Opened = std::move(Opened);
-        Shared->Finished = true;
-        Shared->Done.notify_all();
-    }).detach();
-    std::unique_lock Lock(Shared->Mutex);
-    if (!Shared->Done.wait_for(Lock, OpenLimit, [&] { return Shared->Finished; }))
-        return MCIERR_STORAGE_NO_ANSWER;
-    Source = std::move(Shared->Opened);
-    return Shared->Error;
-}
 
 } // namespace
 

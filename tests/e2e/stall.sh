@@ -36,7 +36,8 @@ command -v fusermount >/dev/null || skip "fusermount is missing (Debian's fuse3)
 /usr/bin/python3 "$root/tests/e2e/stalling_fs.py" "$store" "$mount" "$flag" "$held" >"$e2e_dir/fs.log" 2>&1 &
 fs_pid=$!
 mounted() { grep -qs " $mount fuse" /proc/mounts; }
-wait_until 10 mounted || skip "the FUSE mount does not come up here: $(tr '\n' ' ' <"$e2e_dir/fs.log")"
+settled() { mounted || ! kill -0 "$fs_pid" 2>/dev/null; }
+wait_until 10 settled && mounted || skip "the FUSE mount does not come up here: $(tr '\n' ' ' <"$e2e_dir/fs.log")"
 
 sox -n -r 44100 -c 2 "$work/song.wav" synth 60 sine 440 vol 0.5
 lame --quiet -b 128 "$work/song.wav" "$store/song.mp3"

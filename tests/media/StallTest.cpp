@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -78,17 +79,21 @@ private:
     std::unique_ptr<AudioOutput> FInner;
 };
 
-// The command's result, once it is seen to answer within Limit; one that does not is a failure, and
-// the storage answers again so that it can.
+// The command's result, once it is seen to answer within Limit (the time it took is printed); one
+// that does not is a failure, and the storage answers again so that it can.
 template <typename Command>
 MCIERROR Answers(const char* Name, Command Run, std::chrono::milliseconds Limit = Answer)
 {
+    const auto Began = Clock::now();
     auto Result = std::async(std::launch::async, Run);
     if (Result.wait_for(Limit) != std::future_status::ready) {
         ADD_FAILURE() << Name << " did not answer within " << Limit.count() << " ms";
         ReadGate::Open();
     }
-    return Result.get();
+    const MCIERROR Code = Result.get();
+    std::printf("%s answered %u in %.1f ms\n", Name, Code,
+                std::chrono::duration<double, std::milli>(Clock::now() - Began).count());
+    return Code;
 }
 
 bool PositionPasses(MCIDEVICEID Id, uint32_t Ms, std::chrono::milliseconds Timeout = 10000ms)

@@ -1,0 +1,16 @@
+#pragma once
+
+// A song's open, which reads its file, on a thread of its own: the file may sit on storage that has
+// stopped answering (a network share whose server went away), and the command waiting for the open
+// must not wait without end.
+
+#include "Decoder.h"
+#include "Mci.h"
+
+#include <memory>
+#include <string>
+
+// Opens FileName into Source; 0, the code saying why it can't be played, or MCIERR_STORAGE_NO_ANSWER
+// when the open has not finished within 5 s. That open is left to finish alone, and what it opened
+// goes with it.
+MCIERROR OpenAside(const std::string& FileName, std::unique_ptr<Decoder>& Source);
