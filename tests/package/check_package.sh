@@ -35,9 +35,11 @@ lintian --display-info --pedantic --fail-on error,warning "$changes" "$deb" || f
 step "the package holds the install tree's files under /usr, and Debian's own"
 triplet="$(dpkg-architecture -qDEB_HOST_MULTIARCH)"
 DESTDIR="$work/tree" cmake --install "$out/source/obj-$triplet" --prefix /usr >/dev/null || fail "cmake --install"
-# Debian compresses the man pages and adds the copyright and changelog in the package's doc folder.
+# Debian compresses the man pages and adds the copyright and changelog in the package's doc folder,
+# and the package's lintian overrides.
 expected="$( (cd "$work/tree" && find . \( -type f -o -type l \) | sed 's|^\(\./usr/share/man/.*\)|\1.gz|'
-              printf '%s\n' ./usr/share/doc/orrelin/copyright ./usr/share/doc/orrelin/changelog.gz) | LC_ALL=C sort)"
+              printf '%s\n' ./usr/share/doc/orrelin/copyright ./usr/share/doc/orrelin/changelog.gz \
+                ./usr/share/lintian/overrides/orrelin) | LC_ALL=C sort)"
 packaged="$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | LC_ALL=C sort)"
 [[ "$packaged" == "$expected" ]] || fail "contents differ (< install, > package):
 $(diff <(echo "$expected") <(echo "$packaged") | grep '^[<>]')"
