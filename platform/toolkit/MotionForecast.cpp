@@ -31,13 +31,6 @@ void TMotionForecast::Assigned(int64_t Value, Clock::time_point At)
     FRecent[FRecentCount++ % FRecent.size()] = Next;
 }
 
-void TMotionForecast::Forget()
-{
-    FFirst.reset();
-    FLast.reset();
-    FRecentCount = 0;
-}
-
 // Two values make the pace: a span too short, or a single step, is not yet one.
 bool TMotionForecast::PaceKnown() const
 {

@@ -20,7 +20,6 @@ public:
     // A value off the course the earlier ones set (a seek), or not ahead of the last (a stop, a step
     // back), starts afresh from itself.
     void Assigned(int64_t Value, Clock::time_point At);
-    void Forget();
 
     // The moment the value will have reached Target at the latest, or none while the pace is unknown
     // or Target is not ahead.
