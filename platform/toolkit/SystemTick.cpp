@@ -14,9 +14,9 @@
 
 namespace SystemTick {
 
-// A thread's tick while any of its timers runs: one event-loop timer armed for the next grid point
-// each time, at the pace of the moment. A tick that falls due while the thread is busy is one tick when
-// it is free, however many grid points passed.
+// A thread's tick while any of its timers runs: one event-loop timer armed each time for the next grid
+// point at the pace of the moment, or for an asked-for moment before it. A tick that falls due while the
+// thread is busy is one tick when it is free, however many grid points passed.
 class ThreadTick : public QObject {
 public:
     static ThreadTick* Open();
@@ -42,6 +42,8 @@ private:
 
     int FTimerId = 0;
     Clock::duration FPeriod{};
+    std::optional<Clock::time_point> FRequest; // the asked-for moment that could be served when armed
+    bool FForRequest = false;                  // armed for it, ahead of the grid
     WallClock::time_point FNext{};   // the grid point armed for
     WallClock::time_point FServed{}; // the last one served
     Clock::duration FWallToSteady{}; // kept while it holds within a millisecond, so served points stay a whole period apart
@@ -58,12 +60,20 @@ thread_local ThreadTick* Current = nullptr; // the calling thread's, while any o
 struct Motion {
     int Claims = 0;
     Clock::time_point StirredUntil{};
+    std::vector<TickRequest*> Requests;
+    Clock::time_point LastRequestServed{};
 };
 thread_local Motion Here;
 
 WallSource& Wall()
 {
     static WallSource Source = [] { return WallClock::now(); };
+    return Source;
+}
+
+SteadySource& Steady()
+{
+    static SteadySource Source = [] { return Clock::now(); };
     return Source;
 }
 
@@ -83,10 +93,58 @@ bool InSight()
     return WindowSight::AnyInSight();
 }
 
+} // namespace
+
+// The calling thread's requests.
+struct RequestBook {
+    static std::optional<Clock::time_point> Earliest()
+    {
+        std::optional<Clock::time_point> Found;
+        for (const TickRequest* Request : Here.Requests)
+            if (Request->FMoment && (!Found || *Request->FMoment < *Found))
+                Found = Request->FMoment;
+        return Found;
+    }
+
+    // Those due by Served lapse; true when any did.
+    static bool LapseUpTo(Clock::time_point Served)
+    {
+        bool Any = false;
+        for (TickRequest* Request : Here.Requests)
+            if (Request->FMoment && *Request->FMoment <= Served) {
+                Request->FMoment.reset();
+                Any = true;
+            }
+        return Any;
+    }
+
+    static void LapseAll()
+    {
+        for (TickRequest* Request : Here.Requests)
+            Request->FMoment.reset();
+    }
+};
+
+namespace {
+
+// Motion in sight is fast until somebody knows when it will next show.
 Clock::duration PacePeriod()
 {
-    const bool Moving = Here.Claims > 0 || Clock::now() < Here.StirredUntil;
-    return Moving && InSight() ? FastPeriod : SlowPeriod;
+    const bool Stirred = Now() < Here.StirredUntil;
+    const bool Unforeseen = Here.Claims > 0 && !RequestBook::Earliest();
+    return (Stirred || Unforeseen) && InSight() ? FastPeriod : SlowPeriod;
+}
+
+// The asked-for moment to serve next, while motion is claimed in sight: the earliest, a fast period
+// after the last one served at the soonest.
+std::optional<Clock::time_point> ServableRequest()
+{
+    if (Here.Claims == 0)
+        return std::nullopt;
+    const std::optional<Clock::time_point> Earliest = RequestBook::Earliest();
+    if (!Earliest || !InSight())
+        return std::nullopt;
+    return std::max(*Earliest, Here.LastRequestServed + FastPeriod);
 }
 
 // The grid point at or before a moment; grid points fall on whole seconds and every period after one.
@@ -113,22 +171,32 @@ ThreadTick* ThreadTick::Open()
 }
 
 // Whole milliseconds up to the next grid point, read afresh from the wall clock, so a step of that
-// clock is followed from the next tick on; the event loop's timers never fire early.
+// clock is followed from the next tick on, or up to an asked-for moment that comes sooner; the event
+// loop's timers never fire early.
 bool ThreadTick::Arm()
 {
     FPeriod = PacePeriod();
-    const WallClock::time_point Now = Wall()();
-    FNext = GridPointAtOrBefore(Now, FPeriod) + FPeriod;
+    const WallClock::time_point WallNow = Wall()();
+    FNext = GridPointAtOrBefore(WallNow, FPeriod) + FPeriod;
     if (FNext == FServed)
         FNext += FPeriod; // the wall clock ran a hair behind the steady one: that point is done
-    const auto Wait = std::chrono::ceil<std::chrono::milliseconds>(FNext - Now);
+    auto Wait = std::chrono::ceil<std::chrono::milliseconds>(FNext - WallNow);
+    FRequest = ServableRequest();
+    FForRequest = false;
+    if (FRequest) {
+        const auto RequestWait = std::chrono::ceil<std::chrono::milliseconds>(*FRequest - Now());
+        if (RequestWait < Wait) {
+            Wait = std::max(RequestWait, std::chrono::milliseconds(0));
+            FForRequest = true;
+        }
+    }
     FTimerId = startTimer(Wait, Qt::PreciseTimer);
     return FTimerId != 0;
 }
 
 void ThreadTick::Repace()
 {
-    if (FClosed || PacePeriod() == FPeriod)
+    if (FClosed || (PacePeriod() == FPeriod && ServableRequest() == FRequest))
         return;
     killTimer(FTimerId);
     Arm();
@@ -145,7 +213,7 @@ WallClock::time_point ThreadTick::ServedAt(WallClock::time_point Now) const
 
 Clock::time_point ThreadTick::OnSteadyClock(WallClock::time_point Point)
 {
-    const auto Offset = Clock::now().time_since_epoch() - std::chrono::duration_cast<Clock::duration>(Wall()().time_since_epoch());
+    const auto Offset = Now().time_since_epoch() - std::chrono::duration_cast<Clock::duration>(Wall()().time_since_epoch());
     if (std::chrono::abs(Offset - FWallToSteady) > std::chrono::milliseconds(1))
         FWallToSteady = Offset;
     return Clock::time_point(std::chrono::duration_cast<Clock::duration>(Point.time_since_epoch()) + FWallToSteady);
@@ -169,9 +237,17 @@ void ThreadTick::timerEvent(QTimerEvent* Event)
     if (Event->timerId() != FTimerId)
         return;
     killTimer(FTimerId);
-    FServed = ServedAt(Wall()());
-    SystemTick::Event Tick(OnSteadyClock(FServed));
-    Arm(); // before the offers, so a handler's modal loop goes on ticking
+    Clock::time_point Served;
+    if (FForRequest) {
+        Served = *FRequest;
+    } else {
+        FServed = ServedAt(Wall()());
+        Served = OnSteadyClock(FServed);
+    }
+    if (RequestBook::LapseUpTo(Served))
+        Here.LastRequestServed = Served;
+    SystemTick::Event Tick(Served);
+    Arm(); // before the offers, so a handler's modal loop goes on ticking; a request made there re-arms
     std::vector<QObject*> Receivers;
     for (const Member& M : FMembers)
         Receivers.push_back(M.Receiver);
@@ -236,14 +312,56 @@ MotionClaim::MotionClaim()
 
 MotionClaim::~MotionClaim()
 {
-    --Here.Claims;
+    if (--Here.Claims == 0)
+        RequestBook::LapseAll();
     Repace();
 }
 
 void Stir()
 {
-    Here.StirredUntil = Clock::now() + StirTime;
+    Here.StirredUntil = Now() + StirTime;
     Repace();
+}
+
+TickRequest::TickRequest()
+{
+    Here.Requests.push_back(this);
+}
+
+TickRequest::~TickRequest()
+{
+    std::erase(Here.Requests, this);
+    if (FMoment)
+        Repace();
+}
+
+void TickRequest::At(Clock::time_point Moment)
+{
+    FMoment = Moment;
+    Repace();
+}
+
+void TickRequest::Drop()
+{
+    if (!FMoment)
+        return;
+    FMoment.reset();
+    Repace();
+}
+
+std::optional<Clock::time_point> Requested()
+{
+    return RequestBook::Earliest();
+}
+
+SteadySource SetSteadyClock(SteadySource Source)
+{
+    return std::exchange(Steady(), std::move(Source));
+}
+
+Clock::time_point Now()
+{
+    return Steady()();
 }
 
 WallSource SetWallClock(WallSource Source)

@@ -3,14 +3,16 @@
 // The desktop's clock tick, the pace at which it serves message timers. Every timer of a thread is
 // offered the same tick, so the thread wakes once a tick however many timers run, and not at all while
 // none does. The ticks fall on a grid aligned to the wall clock's whole seconds, at one of two paces:
-// fast while something in sight moves by itself, otherwise once a second, on the second, which is all a
-// clock needs.
+// fast while something in sight moves by itself and nobody knows when it will next show, otherwise once
+// a second, on the second, which is all a clock needs. While motion is in sight, a control that knows
+// when it will next change on screen asks for a tick at that moment, between the grid's.
 
 #include <QEvent>
 
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QObject;
 
@@ -19,7 +21,8 @@ namespace SystemTick {
 using Clock = std::chrono::steady_clock;
 using WallClock = std::chrono::system_clock;
 
-// Fast: a window of the program is in sight and something claims motion, or was stirred a moment ago.
+// Fast: a window of the program is in sight and something was stirred a moment ago, or claims motion
+// while no tick is asked for. Asked-for ticks come no closer together than the fast pace either.
 constexpr Clock::duration FastPeriod = std::chrono::milliseconds(125);
 constexpr Clock::duration SlowPeriod = std::chrono::seconds(1);
 // How long a stir keeps the fast pace: enough for what it started to settle on screen.
@@ -32,7 +35,7 @@ class Event : public QEvent {
 public:
     static Type Kind();
     explicit Event(Clock::time_point When) : QEvent(Kind()), Now(When) {}
-    const Clock::time_point Now; // the grid point served, on the steady clock
+    const Clock::time_point Now; // the grid point or asked-for moment served, on the steady clock
 };
 
 class ThreadTick;
@@ -65,6 +68,37 @@ public:
 // Something on the calling thread's windows just changed and may move for a moment: the fast pace for
 // StirTime, while in sight.
 void Stir();
+
+struct RequestBook;
+
+// A tick asked for at a moment of its owner's choosing, on the calling thread. While motion is claimed
+// and in sight, the tick serves the earliest request, though never sooner than FastPeriod after it last
+// served one; the grid goes on meanwhile. A request lapses once a tick at or after its moment is
+// served, and when motion ends.
+class TickRequest {
+public:
+    TickRequest();
+    ~TickRequest();
+    TickRequest(const TickRequest&) = delete;
+    TickRequest& operator=(const TickRequest&) = delete;
+
+    void At(Clock::time_point Moment); // replaces the moment asked for before
+    void Drop();
+    std::optional<Clock::time_point> Moment() const { return FMoment; }
+
+private:
+    friend struct RequestBook;
+    std::optional<Clock::time_point> FMoment;
+};
+
+// The earliest moment asked for on the calling thread, if any.
+std::optional<Clock::time_point> Requested();
+
+// The steady clock that the tick and its requesters read (the system's by default); returns the one it
+// replaces.
+using SteadySource = std::function<Clock::time_point()>;
+SteadySource SetSteadyClock(SteadySource Source);
+Clock::time_point Now();
 
 // The wall clock the grid is aligned to (the system's by default); returns the one it replaces.
 using WallSource = std::function<WallClock::time_point()>;

@@ -19,11 +19,11 @@ public:
     bool Start(unsigned Interval)
     {
         FInterval = std::chrono::milliseconds(Interval);
-        FDue = SystemTick::Clock::now() + FInterval;
+        FDue = SystemTick::Now() + FInterval;
         FTicks = SystemTick::Subscription::Join(*this);
         FFirstAtOnce = FTicks && FInterval < SystemTick::FastPeriod;
         if (FFirstAtOnce) {
-            FDue = SystemTick::Clock::now();
+            FDue = SystemTick::Now();
             QCoreApplication::postEvent(this, new QEvent(FirstTick()));
         }
         return FTicks != nullptr;
@@ -42,7 +42,7 @@ protected:
         else if (Event->type() != FirstTick())
             return QObject::event(Event);
         else if (FFirstAtOnce)
-            Serve(SystemTick::Clock::now());
+            Serve(SystemTick::Now());
         return true;
     }
 
@@ -55,13 +55,15 @@ private:
 
     // Counted from the tick that serves it, so ticks never pile up (a grid tick that comes before the
     // first one at once takes its place); set first, as the handler may restart or destroy this timer.
-    // A handler still running (it runs a modal loop) gets no tick of this timer meanwhile.
+    // An interval shorter than a tick is due again at the next tick, however soon that comes (an
+    // asked-for tick may follow a grid point closely). A handler still running (it runs a modal loop)
+    // gets no tick of this timer meanwhile.
     void Serve(SystemTick::Clock::time_point Now)
     {
         if (FTicking || Now < FDue)
             return;
         FFirstAtOnce = false;
-        FDue = Now + FInterval;
+        FDue = Now + (FInterval < SystemTick::FastPeriod ? SystemTick::Clock::duration(1) : FInterval);
         FTicking = true;
         const QPointer<TTimerWindow> Alive(this);
         FTimer.Tick();

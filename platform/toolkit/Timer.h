@@ -1,8 +1,8 @@
 #pragma once
 
 // The message timer: calls OnTimer on the user-interface thread every Interval milliseconds while it
-// is Enabled. Ticks come on the system's tick (SystemTick: 8 a second while something in sight moves,
-// else once a second, on the second), however short the interval asked for; the first tick of an
+// is Enabled. Ticks come on the system's tick (SystemTick: once a second, on the second, and more often
+// while something in sight moves), however short the interval asked for; the first tick of an
 // interval shorter than a tick comes at once, on the event loop's next pass. A tick that falls due
 // while the thread is busy is delivered once when it is free; ticks never pile up.
 

@@ -75,7 +75,24 @@ void TTrackBar::SetMax(int Value)
     update();
 }
 
-void TTrackBar::SetPosition(int Value) { StorePosition(Value); }
+void TTrackBar::SetPosition(int Value)
+{
+    FForecast.Assigned(std::clamp(Value, FMin, FMax), SystemTick::Now());
+    StorePosition(Value);
+    AskForTheNextMove();
+}
+
+// While the poll's positions move at a steady pace, the thumb's next pixel is worth a tick of its own;
+// a jump or a stop drops the request.
+void TTrackBar::AskForTheNextMove()
+{
+    const std::optional<int> Next = NextMovePosition();
+    const auto Moment = Next ? FForecast.Reaching(*Next) : std::nullopt;
+    if (Moment)
+        FNextMove.At(*Moment);
+    else
+        FNextMove.Drop();
+}
 
 void TTrackBar::SetFrequency(int Value)
 {
@@ -273,6 +290,21 @@ int TTrackBar::ThumbCentre(int Value) const
     if (Range == 0)
         return TravelLeft();
     return TravelLeft() + int(MulDivRounded(int64_t(Value) - FMin, Travel(), Range));
+}
+
+// The thumb's centre offset is the rounded (Value - Min) * Travel / Range; the first value past the
+// position's that rounds to the next offset.
+std::optional<int> TTrackBar::NextMovePosition() const
+{
+    const int64_t Range = int64_t(FMax) - FMin;
+    if (Range == 0 || Travel() == 0)
+        return std::nullopt;
+    const int64_t Offset = ThumbCentre(FPosition) - TravelLeft();
+    const int64_t Needed = (Offset + 1) * Range - Range / 2; // (Value - Min) * Travel at least this
+    const int64_t Next = FMin + (Needed + Travel() - 1) / Travel();
+    if (Next > FMax)
+        return std::nullopt;
+    return int(Next);
 }
 
 int TTrackBar::ValueAt(int Centre) const

@@ -3,9 +3,13 @@
 // The horizontal track bar: a thumb on a channel over the range Min..Max, tick marks below it.
 // Positions assigned from code are clamped and raise nothing; every scroll report of the user (each
 // drag movement, each channel click and its repeats while held, arrows, Page Up/Down, Home, End) and
-// the release that ends it store the new position first and then raise OnChange.
+// the release that ends it store the new position first and then raise OnChange. While the positions
+// assigned from code move at a steady pace, the bar asks the tick for a tick at the moment its thumb
+// will reach its next pixel.
 
+#include "MotionForecast.h"
 #include "Object.h"
+#include "SystemTick.h"
 
 #include <QBasicTimer>
 #include <QPixmap>
@@ -13,6 +17,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class QPainter;
 
@@ -59,6 +64,8 @@ private:
     enum class TTracking { None, Thumb, Channel };
 
     void StorePosition(int Value);
+    void AskForTheNextMove();
+    std::optional<int> NextMovePosition() const; // the first that puts the thumb a pixel further on
     int Stepped(int64_t Step) const;
     void Changed();
     bool PageTowardsClick();
@@ -107,4 +114,6 @@ private:
     TLook FDrawnLook;    // what the pictures below were drawn from; the default matches no bar
     QPixmap FFace;       // all but the thumb and the focus frame
     QPixmap FThumb;
+    TMotionForecast FForecast;     // of the positions assigned from code
+    SystemTick::TickRequest FNextMove;
 };

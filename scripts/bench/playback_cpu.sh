@@ -3,7 +3,8 @@
 # null sink, against `audacious -H -q` on the same file and sink in the same run, with the X server's CPU
 # over each, and the floor that the timers' tick sets on this machine: a bare Qt window doing nothing but
 # waking at the pace of a song playing in sight, for as long. Then the player's wake-ups while it plays
-# with its window unmapped, and in sight again. Prints figures; fails only when a run could not be made.
+# with its window unmapped, and in sight again, and while a 3-minute song plays in sight. Prints figures;
+# fails only when a run could not be made.
 #   scripts/bench/playback_cpu.sh [ROUNDS, 3]    ($ORRELIN: the program, default build/app/orrelin)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -148,3 +149,20 @@ echo "playing, window unmapped: UI thread $(ui_wakeups "$work/unmapped.rates" "$
   "all threads $(all_wakeups "$work/unmapped.rates"); mapped again: UI thread $(ui_wakeups "$work/mapped.rates" "$app")," \
   "all threads $(all_wakeups "$work/mapped.rates")"
 echo "  unmapped: $(per_thread "$work/unmapped.rates")"
+
+# A 3-minute song in sight, a few seconds into its play: the UI thread's wake-ups over 20 s. Its thumb
+# moves a pixel every 1.4 s and the clock once a second.
+sox -n -r 44100 -c 2 "$work/long.wav" synth 180 sine 440 vol 0.3
+lame --quiet -b 128 "$work/long.wav" "$work/long.mp3"
+start_player "$work/app.log"
+open_song "$work/long.mp3"
+wait_no_other
+press 36 20
+wait_until 20 hears_sound "$rec" || { echo "orrelin: nothing heard" >&2; exit 1; }
+sleep 3
+rates_of "$app" 20 >"$work/long.rates"
+kill "$app"
+wait "$app" 2>/dev/null || true
+echo "a 3-minute song playing in sight: UI thread $(ui_wakeups "$work/long.rates" "$app") wake-ups a second (target at most 2.5)," \
+  "all threads $(all_wakeups "$work/long.rates")"
+echo "  $(per_thread "$work/long.rates")"

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 
 using namespace TickProbe;
 
@@ -129,5 +131,77 @@ TEST_P(SystemTickWallStep, ReAlignsTheGridWithinOneTick)
 INSTANTIATE_TEST_SUITE_P(SystemTick, SystemTickWallStep,
     testing::Values(TStepCase{"Forward", 500ms}, TStepCase{"Back", -500ms}, TStepCase{"BackAnHour", -1h + 500ms}),
     [](const auto& Info) { return std::string(Info.param.Name); });
+
+// While motion is claimed in sight, the tick comes at the moments asked for, earliest first, between
+// the grid's whole seconds; one asked for too soon after the last served waits a fast period from it.
+// The wall clock stands at 400 ms past a second at From, so the next whole second is From + 600 ms.
+TEST(SystemTickRequests, ComeBetweenTheWholeSecondsAndNeverFasterThanTheFastPace)
+{
+    Window InSight;
+    FakeWall Wall;
+    Wall.Set(Noon + 400ms);
+    const Clock::time_point From = Clock::now();
+    SystemTick::TickRequest Requests[4];
+    for (const auto& [Index, Moment] : {std::pair{0, 700ms}, {1, 320ms}, {2, 100ms}, {3, 300ms}})
+        Requests[Index].At(From + Moment);
+    SystemTick::MotionClaim Claim;
+    TickLog Log;
+    ASSERT_TRUE(Log.WaitFor(5));
+    const Clock::duration Expected[] = {100ms, 300ms, 300ms + SystemTick::FastPeriod, 600ms, 700ms};
+    for (size_t I = 0; I < std::size(Expected); ++I) {
+        const Tick& T = Log.Ticks[I];
+        EXPECT_EQ(std::chrono::round<std::chrono::milliseconds>(T.Served - From), Expected[I]) << "tick " << I;
+        EXPECT_GE(T.Arrived, T.Served);
+        EXPECT_LT(T.Arrived - T.Served, Late);
+    }
+    EXPECT_EQ(MsIntoSecond(Wall.At(Log.Ticks[3].Served)), 0) << "the whole second is kept";
+    EXPECT_FALSE(SystemTick::Requested()) << "every request served";
+}
+
+struct TRequestCase {
+    const char* Name;
+    std::function<void(Window& W, std::optional<SystemTick::MotionClaim>& Claim)> Arrange;
+    bool Served; // the request brings the tick forward; else it comes on the slow grid
+};
+void PrintTo(const TRequestCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class SystemTickRequest : public testing::TestWithParam<TRequestCase> {};
+
+// A request is served only while motion is claimed and in sight.
+TEST_P(SystemTickRequest, IsServedOnlyWhileMotionIsInSight)
+{
+    Window W;
+    FakeWall Wall;
+    Wall.Set(Noon + 400ms);
+    std::optional<SystemTick::MotionClaim> Claim;
+    SystemTick::TickRequest Request;
+    const Clock::time_point Asked = Clock::now() + 300ms;
+    Request.At(Asked);
+    GetParam().Arrange(W, Claim);
+    TickLog Log;
+    ASSERT_TRUE(Log.WaitFor(1));
+    if (GetParam().Served)
+        EXPECT_EQ(Log.Ticks[0].Served, Asked);
+    else
+        EXPECT_EQ(MsIntoSecond(Wall.At(Log.Ticks[0].Served)), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(SystemTick, SystemTickRequest,
+    testing::Values(TRequestCase{"Claimed", [](auto&, auto& C) { C.emplace(); }, true},
+        TRequestCase{"Unclaimed", [](auto&, auto&) {}, false},
+        TRequestCase{"ClaimedHidden", [](auto& W, auto& C) { W.Hide(); C.emplace(); }, false}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST(SystemTickRequest, LapsesWhenMotionEnds)
+{
+    SystemTick::TickRequest Request;
+    {
+        SystemTick::MotionClaim Claim;
+        Request.At(Clock::now() + 1h);
+        EXPECT_TRUE(SystemTick::Requested());
+    }
+    EXPECT_FALSE(Request.Moment());
+    EXPECT_FALSE(SystemTick::Requested());
+}
 
 } // namespace

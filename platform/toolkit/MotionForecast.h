@@ -1,0 +1,40 @@
+#pragma once
+
+// When a value that code assigns as time goes on (a position the poll follows) will reach a value
+// ahead, from the pace of its assignments: the first since it last jumped or stood still, and the
+// latest, make the pace once they lie MinSpan apart; the last few tell where the motion stands.
+
+#include "SystemTick.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+class TMotionForecast {
+public:
+    using Clock = SystemTick::Clock;
+
+    static constexpr Clock::duration MinSpan = std::chrono::milliseconds(250);
+
+    // A value off the course the earlier ones set (a seek), or not ahead of the last (a stop, a step
+    // back), starts afresh from itself.
+    void Assigned(int64_t Value, Clock::time_point At);
+
+    // The moment the value will have reached Target at the latest, or none while the pace is unknown
+    // or Target is not ahead.
+    std::optional<Clock::time_point> Reaching(int64_t Target) const;
+
+private:
+    struct TSample {
+        int64_t Value;
+        Clock::time_point At;
+    };
+
+    bool PaceKnown() const;
+    bool OnCourse(const TSample& Next) const;
+
+    std::optional<TSample> FFirst, FLast;
+    std::array<TSample, 8> FRecent{}; // the last few since the first, FLast among them
+    size_t FRecentCount = 0;
+};

@@ -1,0 +1,171 @@
+// The track bar's forecast of its thumb's next pixel from the positions the poll assigns, read off the
+// tick requested, with a steady clock the test moves.
+#include "SystemTick.h"
+#include "TrackBar.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <optional>
+#include <ostream>
+#include <string>
+
+namespace {
+
+using namespace std::chrono_literals;
+using SystemTick::Clock;
+
+// A steady clock that stands still until the test moves it.
+class ManualClock {
+public:
+    ManualClock() : FPrevious(SystemTick::SetSteadyClock([this] { return FNow; })) {}
+    ~ManualClock() { SystemTick::SetSteadyClock(FPrevious); }
+    void Set(Clock::time_point Moment) { FNow = Moment; }
+    Clock::time_point Now() const { return FNow; }
+
+private:
+    SystemTick::SteadySource FPrevious;
+    Clock::time_point FNow = Clock::time_point(std::chrono::hours(1));
+};
+
+// Counts the bar's paints, which come only when its thumb moves by a pixel.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget& Watched) { Watched.installEventFilter(this); }
+    int Paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* Event) override
+    {
+        Paints += Event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// A song playing at a steady pace through the player's bar (145 pixels, 130 of travel for 0..99999),
+// its position read as the media reads it: whole units, rounded down.
+class PlayingSong : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        Bar.resize(145, 25);
+        Bar.SetMax(99999);
+        Bar.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Bar));
+        Start = Clock.Now();
+    }
+
+    // 100,000 units over the song's length, from 0 at Start.
+    int PositionAt(Clock::time_point Moment) const
+    {
+        return int(std::floor(std::chrono::duration<double>(Moment - Start).count() * 100000.0 / SongSeconds));
+    }
+    // The poll at Moment.
+    void PollAt(Clock::time_point Moment)
+    {
+        Clock.Set(Moment);
+        Bar.SetPosition(PositionAt(Moment));
+    }
+    // Polls at the fast pace for a while, as at the start of a play.
+    void PlayFor(Clock::duration Span)
+    {
+        const Clock::time_point From = Clock.Now();
+        for (Clock::time_point At = From; At <= From + Span; At += SystemTick::FastPeriod)
+            PollAt(At);
+    }
+    bool ThumbMovesWhenPolledAt(Clock::time_point Moment)
+    {
+        QApplication::processEvents();
+        PaintCounter Counter(Bar);
+        PollAt(Moment);
+        QApplication::processEvents();
+        return Counter.Paints > 0;
+    }
+
+    double SongSeconds = 180;
+    ManualClock Clock;
+    Clock::time_point Start;
+    TTrackBar Bar;
+};
+
+// "Within a tick's rounding": the request lies after the moment the thumb can next move, and no
+// further after it than this.
+constexpr auto Rounding = 10ms;
+
+struct TPaceCase {
+    const char* Name;
+    double SongSeconds;
+    Clock::duration Played; // at the fast pace, before the request is looked at
+};
+void PrintTo(const TPaceCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class TrackBarForecast : public PlayingSong, public testing::WithParamInterface<TPaceCase> {};
+
+// At a steady pace the bar asks for a tick at its next pixel: polled then, the thumb moves; polled a
+// rounding earlier, it does not. Short of the span the pace takes to know, nothing is asked.
+TEST_P(TrackBarForecast, AsksForATickWhenTheThumbReachesItsNextPixel)
+{
+    SongSeconds = GetParam().SongSeconds;
+    PollAt(Start);
+    EXPECT_FALSE(SystemTick::Requested()) << "a single position has no pace";
+    PlayFor(GetParam().Played);
+    const std::optional<Clock::time_point> Asked = SystemTick::Requested();
+    ASSERT_TRUE(Asked);
+    ASSERT_GT(*Asked, Clock.Now());
+    EXPECT_FALSE(ThumbMovesWhenPolledAt(*Asked - Rounding)) << "asked for too late";
+    EXPECT_TRUE(ThumbMovesWhenPolledAt(*Asked)) << "asked for before the thumb can move";
+    const std::optional<Clock::time_point> Next = SystemTick::Requested();
+    ASSERT_TRUE(Next) << "the next pixel is asked for once the thumb has moved";
+    EXPECT_GT(*Next, *Asked);
+}
+
+INSTANTIATE_TEST_SUITE_P(TrackBar, TrackBarForecast,
+    testing::Values(TPaceCase{"ThreeMinutesJustKnown", 180, TMotionForecast::MinSpan},
+        TPaceCase{"ThreeMinutesAfterASecond", 180, 1s}, TPaceCase{"SeventeenSeconds", 17, 1s},
+        TPaceCase{"AnHourAfterFiveMinutes", 3600, 300s}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST_F(PlayingSong, AsksForNothingBeforeTheSpanThatMakesThePace)
+{
+    PollAt(Start);
+    PlayFor(TMotionForecast::MinSpan - SystemTick::FastPeriod);
+    EXPECT_FALSE(SystemTick::Requested());
+}
+
+struct TBreakCase {
+    const char* Name;
+    int (*Next)(int Position, int LastRead); // what the poll reads next, from where the song would be
+};
+void PrintTo(const TBreakCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class TrackBarForecastBreaks : public PlayingSong, public testing::WithParamInterface<TBreakCase> {};
+
+// A seek or a stop drops the request; a steady pace from there brings a new one once it is known.
+TEST_P(TrackBarForecastBreaks, DropTheRequestUntilThePaceIsKnownAgain)
+{
+    PollAt(Start);
+    PlayFor(1s);
+    ASSERT_TRUE(SystemTick::Requested());
+    const Clock::time_point At = Clock.Now() + SystemTick::FastPeriod;
+    const int Read = GetParam().Next(PositionAt(At), Bar.Position());
+    Clock.Set(At);
+    Bar.SetPosition(Read);
+    EXPECT_FALSE(SystemTick::Requested());
+
+    // The song plays on from there.
+    Start = At - std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(Read * SongSeconds / 100000.0));
+    PlayFor(TMotionForecast::MinSpan + SystemTick::FastPeriod);
+    EXPECT_TRUE(SystemTick::Requested()) << "the pace is known again";
+}
+
+INSTANTIATE_TEST_SUITE_P(TrackBar, TrackBarForecastBreaks,
+    testing::Values(TBreakCase{"SeekForward", [](int Position, int) { return Position + 20000; }},
+        TBreakCase{"SeekBack", [](int Position, int) { return Position / 2; }},
+        TBreakCase{"Stopped", [](int, int LastRead) { return LastRead; }}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+} // namespace
