@@ -64,11 +64,17 @@ private:
             return;
         FFirstAtOnce = false;
         FDue = Now + (FInterval < SystemTick::FastPeriod ? SystemTick::Clock::duration(1) : FInterval);
+        // Cleared however the handler ends, a failure included, unless it destroyed this timer.
+        struct TTicking {
+            QPointer<TTimerWindow> Window;
+            ~TTicking()
+            {
+                if (Window)
+                    Window->FTicking = false;
+            }
+        } Ticking{this};
         FTicking = true;
-        const QPointer<TTimerWindow> Alive(this);
         FTimer.Tick();
-        if (Alive)
-            FTicking = false;
     }
 
     TTimer& FTimer;

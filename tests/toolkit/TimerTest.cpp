@@ -156,6 +156,23 @@ INSTANTIATE_TEST_SUITE_P(Timer, TimerFirstTick,
         TFirstCase{"ATick", 125, false}, TFirstCase{"HalfASecond", 500, false}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
+// A failing handler ends its tick, not its timer: the application shows the failure, and the next
+// tick calls the handler again.
+TEST(Timer, AFailingHandlerKeepsItsTicks)
+{
+    FastPace Pace;
+    TTimer Timer(nullptr);
+    Timer.SetInterval(1);
+    int Calls = 0;
+    Timer.OnTimer = [&](TObject*) {
+        if (++Calls == 1)
+            throw Exception("Failed");
+    };
+    EXPECT_THROW(QCoreApplication::processEvents(), Exception);
+    RunFor(400ms);
+    EXPECT_GE(Calls, 2);
+}
+
 // A 1 ms timer left to the event loop ticks no faster than the system's tick, after its first at once.
 TEST(Timer, ShortIntervalsTickAtMostOnEverySystemTick)
 {
