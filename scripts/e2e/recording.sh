@@ -70,10 +70,12 @@ onset_pitch() {
   tail_stat "$1" 0.4 | awk '{ print $2 }'
 }
 
-# The silence effect drops everything before the first sample above 1%; what is left tells where it was.
+# The silence effect drops everything before the first sample above 1%; what is left tells where it
+# was. Both lengths are of the same frames: a recording still growing would otherwise gain between the
+# two reads, and its sound would seem to start that much earlier.
 first_sound() {
-  local total rest
-  total="$(sox --ignore-length "$1" -n stat 2>&1 | awk '/Length/ { print $3 }')"
-  rest="$(sox --ignore-length "$1" -n silence 1 1s 1% stat 2>&1 | awk '/Length/ { print $3 }')"
-  [[ -n "$total" && -n "$rest" ]] && awk -v t="$total" -v r="$rest" 'BEGIN { if (r <= 0) exit 1; printf "%.4f\n", t - r }'
+  local frames rest
+  frames="$(recorded_frames "$1")" || return 1
+  rest="$(sox --ignore-length "$1" -n trim 0 "${frames}s" silence 1 1s 1% stat 2>&1 | awk '/Length/ { print $3 }')"
+  [[ -n "$rest" ]] && awk -v f="$frames" -v rate="$recording_rate" -v r="$rest" 'BEGIN { if (r <= 0) exit 1; printf "%.4f\n", f / rate - r }'
 }
