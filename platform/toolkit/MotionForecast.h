@@ -15,7 +15,9 @@ class TMotionForecast {
 public:
     using Clock = SystemTick::Clock;
 
-    static constexpr Clock::duration MinSpan = std::chrono::milliseconds(250);
+    // Two assignments a fast tick apart (a tick may come a hair early) make the pace, so the thumb's
+    // first pixels after a start or a seek are foreseen too.
+    static constexpr Clock::duration MinSpan = SystemTick::FastPeriod * 4 / 5;
 
     // A value off the course the earlier ones set (a seek), or not ahead of the last (a stop, a step
     // back), starts afresh from itself.

@@ -124,7 +124,7 @@ TEST_P(TrackBarForecast, AsksForATickWhenTheThumbReachesItsNextPixel)
 }
 
 INSTANTIATE_TEST_SUITE_P(TrackBar, TrackBarForecast,
-    testing::Values(TPaceCase{"ThreeMinutesJustKnown", 180, TMotionForecast::MinSpan},
+    testing::Values(TPaceCase{"SeventeenSecondsJustKnown", 17, SystemTick::FastPeriod},
         TPaceCase{"ThreeMinutesAfterASecond", 180, 1s}, TPaceCase{"SeventeenSeconds", 17, 1s},
         TPaceCase{"AnHourAfterFiveMinutes", 3600, 300s}),
     [](const auto& Info) { return std::string(Info.param.Name); });
@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(TrackBar, TrackBarForecast,
 TEST_F(PlayingSong, AsksForNothingBeforeTheSpanThatMakesThePace)
 {
     PollAt(Start);
-    PlayFor(TMotionForecast::MinSpan - SystemTick::FastPeriod);
+    PollAt(Start + TMotionForecast::MinSpan - 1ms);
     EXPECT_FALSE(SystemTick::Requested());
 }
 
