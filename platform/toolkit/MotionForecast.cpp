@@ -25,37 +25,56 @@ void TMotionForecast::Assigned(int64_t Value, Clock::time_point At)
     const TSample Next{Value, At};
     if (!FFirst || !OnCourse(Next)) {
         FFirst = Next;
+        FSecond.reset();
         FRecentCount = 0;
+    } else if (!FSecond) {
+        FSecond = Next;
     }
     FLast = Next;
     FRecent[FRecentCount++ % FRecent.size()] = Next;
 }
 
-// Two values make the pace: a span too short, or a single step, is not yet one.
-bool TMotionForecast::PaceKnown() const
+// A span too short, or a single step, is not yet a pace.
+bool TMotionForecast::Spans(const TSample& From) const
 {
-    return FFirst && FLast->At - FFirst->At >= MinSpan && FLast->Value - FFirst->Value >= 2;
+    return FLast->At - From.At >= MinSpan && FLast->Value - From.Value >= 2;
+}
+
+const TMotionForecast::TSample* TMotionForecast::Anchor() const
+{
+    if (FSecond && Spans(*FSecond))
+        return &*FSecond;
+    if (FFirst && Spans(*FFirst))
+        return &*FFirst;
+    return nullptr;
+}
+
+double TMotionForecast::PerSecond(const TSample& From, int64_t Slack) const
+{
+    return double(FLast->Value - From.Value - Slack) / Seconds(FLast->At - From.At);
 }
 
 bool TMotionForecast::OnCourse(const TSample& Next) const
 {
     if (Next.Value <= FLast->Value || Next.At <= FLast->At)
         return false;
-    if (!PaceKnown())
+    const TSample* From = Anchor();
+    if (!From)
         return true;
-    const double PerSecond = double(FLast->Value - FFirst->Value) / Seconds(FLast->At - FFirst->At);
-    const double Expected = double(FLast->Value) + PerSecond * Seconds(Next.At - FLast->At);
-    return std::abs(double(Next.Value) - Expected) <= PerSecond * Seconds(Leeway) + LeewayUnits;
+    const double Pace = PerSecond(*From, 0);
+    const double Expected = double(FLast->Value) + Pace * Seconds(Next.At - FLast->At);
+    return std::abs(double(Next.Value) - Expected) <= Pace * Seconds(Leeway) + LeewayUnits;
 }
 
 // Each value may lie up to a unit short of where the motion was when it was read, so the slowest pace
-// the first and the latest allow is a unit less over their span. At that pace from any recent value,
+// the anchor and the latest allow is a unit less over their span. At that pace from any recent value,
 // the target is reached by a moment; the soonest of those is the latest it can be reached.
 std::optional<TMotionForecast::Clock::time_point> TMotionForecast::Reaching(int64_t Target) const
 {
-    if (!PaceKnown() || Target <= FLast->Value)
+    const TSample* From = Anchor();
+    if (!From || Target <= FLast->Value)
         return std::nullopt;
-    const double SlowestPerSecond = double(FLast->Value - FFirst->Value - 1) / Seconds(FLast->At - FFirst->At);
+    const double SlowestPerSecond = PerSecond(*From, 1);
     std::optional<Clock::time_point> Soonest;
     for (size_t I = 0; I < std::min(FRecentCount, FRecent.size()); ++I) {
         const TSample& Sample = FRecent[I];

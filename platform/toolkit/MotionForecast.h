@@ -1,8 +1,11 @@
 #pragma once
 
 // When a value that code assigns as time goes on (a position the poll follows) will reach a value
-// ahead, from the pace of its assignments: the first since it last jumped or stood still, and the
-// latest, make the pace once they lie MinSpan apart; the last few tell where the motion stands.
+// ahead, from the pace of its assignments: an early one since it last jumped or stood still, and the
+// latest, make the pace once they lie MinSpan apart; the last few tell where the motion stands. The
+// one it set off from is the anchor only until the next can be: a value that stood still may have
+// stood a while after the motion began, and then caught up at once (a song's position held until the
+// sound device says it plays), which would make the pace too fast for as long as that anchor held.
 
 #include "SystemTick.h"
 
@@ -33,10 +36,12 @@ private:
         Clock::time_point At;
     };
 
-    bool PaceKnown() const;
+    const TSample* Anchor() const;
+    bool Spans(const TSample& From) const;
+    double PerSecond(const TSample& From, int64_t Slack) const;
     bool OnCourse(const TSample& Next) const;
 
-    std::optional<TSample> FFirst, FLast;
+    std::optional<TSample> FFirst, FSecond, FLast; // the course's start, the one after it, the latest
     std::array<TSample, 8> FRecent{}; // the last few since the first, FLast among them
     size_t FRecentCount = 0;
 };

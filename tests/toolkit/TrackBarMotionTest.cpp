@@ -129,6 +129,21 @@ INSTANTIATE_TEST_SUITE_P(TrackBar, TrackBarForecast,
         TPaceCase{"AnHourAfterFiveMinutes", 3600, 300s}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
+// The position stood at 0 for a while after the sound began, then caught up at once: the next pixel is
+// still asked for when the thumb reaches it, not early (a pace taken from the held value ran fast).
+TEST_F(PlayingSong, AValueHeldAfterTheMotionBeganDoesNotHurryTheRequest)
+{
+    const Clock::time_point Held = Start;
+    Start -= 60ms;
+    Clock.Set(Held);
+    Bar.SetPosition(0);
+    Clock.Set(Held + SystemTick::FastPeriod);
+    PlayFor(1s);
+    const std::optional<Clock::time_point> Asked = SystemTick::Requested();
+    ASSERT_TRUE(Asked);
+    EXPECT_TRUE(ThumbMovesWhenPolledAt(*Asked)) << "asked for before the thumb can move";
+}
+
 TEST_F(PlayingSong, AsksForNothingBeforeTheSpanThatMakesThePace)
 {
     PollAt(Start);
