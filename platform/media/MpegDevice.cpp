@@ -10,10 +10,10 @@
 
 namespace {
 
-// Audio goes to the output half a second at a time, as much as a sound server asks for at once:
+// Audio goes to the output a second at a time, as much as a sound server asks for at once:
 // one write, and one wake of the playback thread, for each of its requests. A stop doesn't wait
 // for them, as it interrupts the output.
-constexpr long BlocksPerSecond = 2;
+constexpr long BlocksPerSecond = 1;
 // The first block of a run is this share of one: the output starts sooner, and says sooner whether
 // it plays.
 constexpr size_t FirstBlockShare = 5;

@@ -15,13 +15,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The server asks for more only once RequestMs has played, so it wakes us twice a second rather
+// The server asks for more only once RequestMs has played, so it wakes us once a second rather
 // than forty, and holds about twice that in the stream. With the latency adjusted, it gives
 // the sink half of what the target leaves over those two requests: SinkMs, small as before, so what
 // the sink has taken is little (a sink that cannot take it back plays it out after a stop; the null
 // sink's monitor lost the start of short songs with a sink buffer of 250 ms). The position does not
 // depend on the sizes: it comes from the server's own count of what is queued.
-constexpr uint32_t RequestMs = 500;
+constexpr uint32_t RequestMs = 1000;
 constexpr uint32_t SinkMs = 25;
 constexpr uint32_t TargetMs = 2 * RequestMs + 2 * SinkMs;
 
@@ -29,8 +29,10 @@ constexpr uint32_t TargetMs = 2 * RequestMs + 2 * SinkMs;
 // that is there but stopped (SIGSTOP, swapped out) must never hold the window.
 constexpr auto AnswerLimit = 1s;
 // A count of what is queued holds for this long while the stream is fed and playing: in between,
-// the queue goes down at the rate, so no round trip to the server is needed for every block.
-constexpr auto CountLife = 1s;
+// the queue goes down at the rate, so no round trip to the server (and no wake of its own) is
+// needed for every block. A sound card's clock strays from ours by a fraction of a millisecond
+// over that span.
+constexpr auto CountLife = 4s;
 // Rounds of the loop, none waiting, that a write takes to hand what it queued to the connection.
 constexpr int MaxSendRounds = 8;
 

@@ -372,13 +372,13 @@ TEST_F(MpegDeviceTest, WithoutSoundOutputOpenWorksAndPlayAnswersNoAudioOutput)
 TEST_F(MpegDeviceTest, OutputLostMidSongEndsQuietlyHoldsThePositionAndReopensOnPlay)
 {
     const MCIDEVICEID Id = MustOpen(Cbr44);
-    Script.WritesBeforeFailure = 2; // six tenths of a second of audio, the last tenth still queued
+    Script.WritesBeforeFailure = 2; // 1.2 s of audio, the last tenth still queued
     ASSERT_EQ(Play(Id, Sink), 0u);
     EXPECT_EQ(Sink.WaitFor(1), (std::vector<std::pair<MCIDEVICEID, uint32_t>>{{Id, MCI_NOTIFY_FAILURE}}));
     EXPECT_EQ(Status(Id, MCI_STATUS_MODE), MCI_MODE_STOP);
     const uint32_t Held = Position(Id);
-    EXPECT_GE(Held, 400u);
-    EXPECT_LE(Held, 600u);
+    EXPECT_GE(Held, 1000u);
+    EXPECT_LE(Held, 1200u);
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(Position(Id), Held);
 
