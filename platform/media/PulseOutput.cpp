@@ -33,8 +33,6 @@ constexpr auto AnswerLimit = 1s;
 // needed for every block. A sound card's clock strays from ours by a fraction of a millisecond
 // over that span.
 constexpr auto CountLife = 4s;
-// Rounds of the loop, none waiting, that a write takes to hand what it queued to the connection.
-constexpr int MaxSendRounds = 8;
 
 // What the server sees: a music player, under the program's name and icon.
 pa_proplist* Properties(std::initializer_list<std::pair<const char*, const char*>> Pairs)
@@ -126,10 +124,7 @@ public:
         if (Failed())
             return -1;
         FHearing = !FCount.Valid || FCount.Playing;
-        if (!FCount.Valid)
-            return FWritten; // no count from the server: all of it is still queued
-        const int64_t Played = FCount.Playing ? FramesIn(Now - FCount.At) : 0;
-        return std::clamp<int64_t>(FCount.Queued + (FWritten - FCount.Written) - Played, 0, FWritten);
+        return Foreseen(Now);
     }
 
     bool Hearing() const override { return FHearing; }
@@ -155,11 +150,22 @@ private:
     };
 
     // Between counts the queue goes down at the rate while the stream is fed and
-    // playing; a count is asked for afresh once it is old, when the stream was not playing, or when
-    // nothing was written since (the end of a song plays out, and ends on the server's word).
+    // playing; a count is asked for afresh once it is old, when the stream was not playing, when
+    // nothing was written since, or when by the count all has played: the end of a song ends on the
+    // server's word, never on a guess that cannot see a server that fell behind.
     bool CountStale(Clock::time_point Now) const
     {
-        return !FCount.Valid || !FCount.Playing || FCount.Written == FWritten || Now - FCount.At >= CountLife;
+        return !FCount.Valid || !FCount.Playing || FCount.Written == FWritten || Now - FCount.At >= CountLife ||
+               Foreseen(Now) == 0;
+    }
+
+    // What the last count left queued, less what has played since; all that was written, without a count.
+    int64_t Foreseen(Clock::time_point Now) const
+    {
+        if (!FCount.Valid)
+            return FWritten;
+        const int64_t Played = FCount.Playing ? FramesIn(Now - FCount.At) : 0;
+        return std::clamp<int64_t>(FCount.Queued + (FWritten - FCount.Written) - Played, 0, FWritten);
     }
 
     int64_t FramesIn(Clock::duration Span) const
@@ -335,14 +341,17 @@ private:
             FLoopFailed = true;
     }
 
-    // Nothing runs the loop between our calls: what a write queued goes to the server before it returns,
-    // as far as the connection takes it at once (the rest goes with the next wait).
+    // Nothing runs the loop between our calls: what a write queued goes to the server before it
+    // returns, or it would wait there until the next write (at a song's end, until the next play).
+    // A connection the server is slow to empty is waited on, up to the answer limit.
     void Send()
     {
-        for (int Round = 0; Round < MaxSendRounds && !FLoopFailed; ++Round) {
-            Iterate(Clock::duration::zero());
-            if (!pa_context_is_pending(FContext))
+        const auto Deadline = Clock::now() + AnswerLimit;
+        while (!FLoopFailed && !FInterrupted && pa_context_is_pending(FContext)) {
+            const auto Now = Clock::now();
+            if (Now >= Deadline)
                 return;
+            Iterate(Deadline - Now);
         }
     }
 

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # The media service through a private PulseAudio null sink, recorded from its monitor: the tone
 # arrives at its pitch and for as long as the position says; Stop silences it; the end of a song
-# comes at its length, and is heard whole, also when the song is shorter than the output's buffer;
+# comes at its length, and is heard whole, also when the song is shorter than the output's buffer,
+# when the connection takes the audio slowly, and when the sink falls behind as the end plays out;
 # the server sees a music player; a server that stops answering holds no command past the limit,
 # and plays again once it answers; losing the server mid-song ends the play quietly; no server, no
 # output. (The close with the server stopped: pulse_close.sh.) Every wait ends within seconds.
+#   pulse_playback.sh DRIVER CROWDED   CROWDED: the library that makes the driver's connection often full
 set -euo pipefail
 driver="$1"
+crowded="$2"
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)"
 source "$root/scripts/e2e/session.sh"
 source "$root/scripts/e2e/recording.sh"
@@ -43,12 +46,12 @@ heard() {
   awk -v s="$seconds" -v m="$marker" -v hz="$hz" 'BEGIN { printf "%d %d\n", s * 1000 + 200 - m, hz }'
 }
 
-record() { # OUTPUT, then the driver's arguments
+record() { # OUTPUT, then the driver's arguments; with preload set, the library loaded into the driver
   local out="$1"
   shift
   record_sink "$out"
   sleep 0.5
-  timeout 30 "$driver" "$@" >"$work/driver.out" || fail "the driver failed or hung: $*"
+  timeout 30 env ${preload:+LD_PRELOAD="$preload"} "$driver" "$@" >"$work/driver.out" || fail "the driver failed or hung: $*"
   sleep 0.5
   end_processes "$record_pid"
 }
@@ -65,13 +68,15 @@ echo "stop: position $position ms, heard $ms ms at $hz Hz"
 near "$hz" 440 15 || fail "pitch $hz"
 near "$ms" "$position" 50 || fail "heard $ms ms, position said $position ms"
 
-# SONG MS: the shorter song never fills the output's buffer.
-for case in "short 1500" "shorter 500"; do
-  read -r song want <<<"$case"
-  record "$work/end.wav" end "$work/$song.mp3"
+# SONG MS [crowded]: the shorter song never fills the output's buffer. Crowded, the connection takes
+# the audio only bit by bit (a server slow to read it): all the same, what was written reaches the
+# server before the end is told, and none of it is kept back for the next play.
+for case in "short 1500" "shorter 500" "short 1500 crowded"; do
+  read -r song want how <<<"$case"
+  preload="${how:+$crowded}" record "$work/end.wav" end "$work/$song.mp3"
   read -r position length <"$work/driver.out"
   read -r ms hz < <(heard "$work/end.wav")
-  echo "end ($song): position $position of $length ms, heard $ms ms at $hz Hz"
+  echo "end ($song${how:+, $how}): position $position of $length ms, heard $ms ms at $hz Hz"
   [[ "$position" == "$length" && "$length" == "$want" ]] || fail "end at $position of $length"
   near "$ms" "$want" 40 || fail "heard $ms ms of $want"
   near "$hz" 440 15 || fail "pitch $hz"
@@ -95,6 +100,25 @@ for property in 'application.name = "Orrelin"' 'application.icon_name = "io.gith
   grep -qF "$property" <<<"$properties" || fail "the stream lacks $property"
 done
 echo "stream properties: application name, icon name and role shown"
+
+# The sink falls behind (suspended for 0.6 s) while the end of a song plays out, all of it queued: the
+# end is told once the server has played it all, so the close that follows cuts none of it off. (The
+# suspended sink drops the little it had taken.)
+position_past() { ask position && ((answer >= $1)); }
+ended() { ask notice && ((answer == 1)); }
+record_sink "$work/behind.wav"
+sleep 0.5
+start_commands "$work/long.mp3"
+ask play
+wait_until 15 position_past 8600 || fail "the song does not reach 8.6 s"
+pactl suspend-sink orrelin_null 1 && sleep 0.6 && pactl suspend-sink orrelin_null 0
+wait_until 10 ended || fail "no end once the sink plays again"
+quit_commands
+sleep 0.5
+end_processes "$record_pid"
+read -r ms hz < <(heard "$work/behind.wav")
+echo "sink behind during the end: heard $ms ms of 10000"
+((ms >= 9900)) || fail "heard $ms ms of 10000: the end was told before the sink had played it"
 
 # The server stopped (SIGSTOP) while a song plays: Stop, then Play, each come back within the limit
 # (about a second) with the failure code; once the server answers again, Play is heard. So for a
