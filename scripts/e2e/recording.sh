@@ -6,6 +6,7 @@
 #   hears_silence FILE         the last 0.4 s are silent
 #   hears_sound FILE           the last 0.4 s hold sound of any kind
 #   onset_pitch FILE T         waits up to T seconds for sound, then prints the pitch of what started
+#   sound_from FILE FROM       the frame of the first sound at or after frame FROM
 #   first_sound FILE           seconds from the recording's start to its first sound
 
 source "$(dirname "${BASH_SOURCE[0]}")/wait.sh"
@@ -59,23 +60,33 @@ hears_sound() {
   awk -v rms="$rms" 'BEGIN { exit !(rms > 0.1) }'
 }
 
-# A window that straddles the onset reads a lower pitch, so the reading waits until half a second
-# more has been recorded.
+# The pitch of the sound that starts after the call, read from the recording 0.1 to 0.5 s after its
+# onset (a window over the onset reads a lower pitch). The window is found in the recording, so a busy
+# machine that reads late does not move it into a later part of the song.
 onset_pitch() {
-  local onset
-  wait_until "$2" hears_sound "$1" || return 1
-  onset="$(recorded_frames "$1")"
-  recorded_since() { (($(recorded_frames "$1") - onset >= recording_rate / 2)); }
-  wait_until 10 recorded_since "$1" || return 1
-  tail_stat "$1" 0.4 | awk '{ print $2 }'
+  local from onset
+  from="$(recorded_frames "$1")" || return 1
+  onset_found() { onset="$(sound_from "$1" "$from")"; }
+  wait_until "$2" onset_found "$1" || return 1
+  recorded_past() { (($(recorded_frames "$1") >= onset + recording_rate / 2)); }
+  wait_until 10 recorded_past "$1" || return 1
+  sox --ignore-length "$1" -n trim "$((onset + recording_rate / 10))s" "$((recording_rate * 2 / 5))s" remix 1 stat 2>&1 |
+    awk '/Rough +frequency/ { print $3 }'
 }
 
-# The silence effect drops everything before the first sample above 1%; what is left tells where it
-# was. Both lengths are of the same frames: a recording still growing would otherwise gain between the
-# two reads, and its sound would seem to start that much earlier.
-first_sound() {
+# The frame of the first sound at or after frame FROM, among the frames recorded so far; fails while
+# there is none. The silence effect drops everything before the first sample above 1%; what is left
+# tells where it was. Both lengths are of the same frames: a recording still growing would otherwise
+# gain between the two reads, and its sound would seem to start that much earlier.
+sound_from() {
   local frames rest
   frames="$(recorded_frames "$1")" || return 1
-  rest="$(sox --ignore-length "$1" -n trim 0 "${frames}s" silence 1 1s 1% stat 2>&1 | awk '/Length/ { print $3 }')"
-  [[ -n "$rest" ]] && awk -v f="$frames" -v rate="$recording_rate" -v r="$rest" 'BEGIN { if (r <= 0) exit 1; printf "%.4f\n", f / rate - r }'
+  ((frames > $2)) || return 1
+  rest="$(sox --ignore-length "$1" -n trim "${2}s" "$((frames - $2))s" silence 1 1s 1% stat 2>&1 | awk '/Length/ { print $3 }')"
+  [[ -n "$rest" ]] && awk -v f="$frames" -v rate="$recording_rate" -v r="$rest" 'BEGIN { if (r <= 0) exit 1; printf "%d\n", f - r * rate }'
+}
+
+first_sound() {
+  local at
+  at="$(sound_from "$1" 0)" && awk -v a="$at" -v rate="$recording_rate" 'BEGIN { printf "%.4f\n", a / rate }'
 }
