@@ -25,6 +25,8 @@ constexpr uint32_t RequestMs = 1000;
 constexpr uint32_t SinkMs = 25;
 constexpr uint32_t TargetMs = 2 * RequestMs + 2 * SinkMs;
 
+// Rounds of the loop, none waiting, that a write gives the connection before it waits for it.
+constexpr int FreeSendRounds = 8;
 // How long any wait for the server's answer lasts before the server is taken for gone: a server
 // that is there but stopped (SIGSTOP, swapped out) must never hold the window.
 constexpr auto AnswerLimit = 1s;
@@ -343,9 +345,15 @@ private:
 
     // Nothing runs the loop between our calls: what a write queued goes to the server before it
     // returns, or it would wait there until the next write (at a song's end, until the next play).
-    // A connection the server is slow to empty is waited on, up to the answer limit.
+    // Mostly the connection takes it at once; one the server is slow to empty is waited on, up to
+    // the answer limit.
     void Send()
     {
+        for (int Round = 0; Round < FreeSendRounds && !FLoopFailed; ++Round) {
+            Iterate(Clock::duration::zero());
+            if (!pa_context_is_pending(FContext))
+                return;
+        }
         const auto Deadline = Clock::now() + AnswerLimit;
         while (!FLoopFailed && !FInterrupted && pa_context_is_pending(FContext)) {
             const auto Now = Clock::now();
