@@ -349,17 +349,12 @@ private:
     // the answer limit.
     void Send()
     {
-        for (int Round = 0; Round < FreeSendRounds && !FLoopFailed; ++Round) {
-            Iterate(Clock::duration::zero());
-            if (!pa_context_is_pending(FContext))
-                return;
-        }
         const auto Deadline = Clock::now() + AnswerLimit;
-        while (!FLoopFailed && !FInterrupted && pa_context_is_pending(FContext)) {
+        for (int Round = 0; !FLoopFailed && !FInterrupted && pa_context_is_pending(FContext); ++Round) {
             const auto Now = Clock::now();
             if (Now >= Deadline)
                 return;
-            Iterate(Deadline - Now);
+            Iterate(Round < FreeSendRounds ? Clock::duration::zero() : Deadline - Now);
         }
     }
 

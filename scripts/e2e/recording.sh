@@ -1,6 +1,7 @@
 # Reads the null sink's recording (record_sink: 44.1 kHz, 2 channels, 16 bits) while it grows.
 #   recorded_seconds FILE      how much the recorder has written so far
 #   tail_stat FILE SECONDS     "RMS FREQUENCY MAX" of the last SECONDS written (frequency from zero crossings)
+#   span_stat FILE START N     the same of N frames from frame START
 #   hears_tone FILE HZ         the last 0.4 s hold a clear tone within 4% of HZ
 #   pitch_near HZ WANT         HZ is within 4% of WANT
 #   hears_silence FILE         the last 0.4 s are silent
@@ -29,15 +30,20 @@ recorded_frames() {
 
 recorded_seconds() { awk -v f="$(recorded_frames "$1")" -v r="$recording_rate" 'BEGIN { printf "%.3f\n", f / r }'; }
 
+# "RMS FREQUENCY MAX" of FRAMES frames from frame START.
+span_stat() { # FILE START FRAMES
+  sox --ignore-length "$1" -n trim "${2}s" "${3}s" remix 1 stat 2>&1 |
+    awk '/RMS +amplitude/ { rms = $3 } /Rough +frequency/ { hz = $3 } /Maximum amplitude/ { max = $3 }
+         END { if (rms == "") exit 1; print rms, hz, max }'
+}
+
 tail_stat() {
   local frames length start
   frames="$(recorded_frames "$1")" || return 1
   length=$(awk -v s="$2" -v r="$recording_rate" 'BEGIN { print int(s * r) }')
   start=$((frames - length))
   ((start >= 0)) || return 1
-  sox --ignore-length "$1" -n trim "${start}s" "${length}s" remix 1 stat 2>&1 |
-    awk '/RMS +amplitude/ { rms = $3 } /Rough +frequency/ { hz = $3 } /Maximum amplitude/ { max = $3 }
-         END { if (rms == "") exit 1; print rms, hz, max }'
+  span_stat "$1" "$start" "$length"
 }
 
 hears_tone() {
@@ -70,8 +76,7 @@ onset_pitch() {
   wait_until "$2" onset_found "$1" || return 1
   recorded_past() { (($(recorded_frames "$1") >= onset + recording_rate / 2)); }
   wait_until 10 recorded_past "$1" || return 1
-  sox --ignore-length "$1" -n trim "$((onset + recording_rate / 10))s" "$((recording_rate * 2 / 5))s" remix 1 stat 2>&1 |
-    awk '/Rough +frequency/ { print $3 }'
+  span_stat "$1" "$((onset + recording_rate / 10))" "$((recording_rate * 2 / 5))" | awk '{ print $2 }'
 }
 
 # The frame of the first sound at or after frame FROM, among the frames recorded so far; fails while
