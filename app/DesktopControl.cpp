@@ -20,8 +20,8 @@ std::string Utf8(const std::string& Text)
 
 TDesktopControl::TDesktopControl(TForm1& Form)
     : FForm(Form),
-      FService(*this, {.BusName = "orrelin", .Identity = "Orrelin", .DesktopEntry = ORRELIN_APP_ID}),
-      FLaunchers(*this, ORRELIN_APP_ID)
+      FService(*this, FOpens, {.BusName = "orrelin", .Identity = "Orrelin", .DesktopEntry = ORRELIN_APP_ID}),
+      FLaunchers(*this, FOpens, ORRELIN_APP_ID)
 {
     Follow(Form.Play->OnClick);
     Follow(Form.Stop->OnClick);
@@ -57,9 +57,18 @@ void TDesktopControl::Follow(TNotifyEvent& Event, bool Seeks)
     };
 }
 
+// A drag is refused while an open is on its way or a modal window is up, and so is a drop that comes
+// then; one that is taken opens at once and is published once it has.
 bool TDesktopControl::eventFilter(QObject*, QEvent* Event)
 {
-    if (Event->type() == QEvent::Drop)
+    const QEvent::Type Type = Event->type();
+    if (Type != QEvent::DragEnter && Type != QEvent::Drop)
+        return false;
+    if (!FOpens.Free()) {
+        Event->ignore();
+        return true;
+    }
+    if (Type == QEvent::Drop)
         PublishSoon();
     return false;
 }

@@ -3,7 +3,8 @@
 // The desktop's services wired to the main window. Its media controls (MPRIS2): each command runs what
 // the window's own button runs, and every change the window makes to what plays reaches the desktop.
 // Its launchers (org.freedesktop.Application): a file opened with the program from the file manager
-// opens as a dropped one does.
+// opens as a dropped one does. A file from any of them, or dropped, opens only when no other is on
+// its way and no modal window is up, so opens never nest.
 
 #include "ApplicationService.h"
 #include "MprisService.h"
@@ -52,6 +53,7 @@ private:
 
     TForm1& FForm;
     std::vector<std::pair<TNotifyEvent*, TNotifyEvent>> FFollowed; // each event with its own handler
+    TOpenGate FOpens{*this}; // shared by the services, the drop asks it too
     TMprisService FService;
     TApplicationService FLaunchers;
     bool FPublishing = false; // a publication is on its way

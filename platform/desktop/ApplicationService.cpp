@@ -23,8 +23,8 @@ std::optional<std::string> FirstLocalFile(const QStringList& Uris)
 
 } // namespace
 
-TApplicationService::TApplicationService(TLaunchTarget& Target, std::string ApplicationId)
-    : FTarget(Target), FName(QString::fromStdString(ApplicationId)), FPath(ObjectPathOf(FName))
+TApplicationService::TApplicationService(TLaunchTarget& Target, TOpenGate& Opens, std::string ApplicationId)
+    : FTarget(Target), FOpens(Opens), FName(QString::fromStdString(ApplicationId)), FPath(ObjectPathOf(FName))
 {
     new TApplicationAdaptor(this);
 }
@@ -56,7 +56,7 @@ void TApplicationService::Activate()
 
 void TApplicationService::Open(const QStringList& Uris)
 {
-    if (const std::optional<QDBusError> Refused = OpenSoon(*this, FTarget, FirstLocalFile(Uris), true))
+    if (const std::optional<QDBusError> Refused = FOpens.OpenSoon(FirstLocalFile(Uris), true))
         sendErrorReply(Refused->name(), Refused->message());
 }
 

@@ -17,7 +17,8 @@
 class TApplicationService : public QObject, protected QDBusContext {
     Q_OBJECT
 public:
-    TApplicationService(TLaunchTarget& Target, std::string ApplicationId);
+    // Files reach Target through Opens, which it shares with the program's other ways in.
+    TApplicationService(TLaunchTarget& Target, TOpenGate& Opens, std::string ApplicationId);
     ~TApplicationService() override; // leaves the bus
 
     // Serves on Bus: the object first, then the name, so a call that started the program is delivered.
@@ -31,6 +32,7 @@ public:
 
 private:
     TLaunchTarget& FTarget;
+    TOpenGate& FOpens;
     QString FName;
     QString FPath;
     std::optional<QDBusConnection> FBus; // once registered

@@ -1,21 +1,23 @@
 #include "LaunchTarget.h"
 
 #include <QMetaObject>
-#include <QObject>
 
-std::optional<QDBusError> OpenSoon(QObject& Context, TLaunchTarget& Target, const std::optional<std::string>& FileName,
-                                bool Raise)
+std::optional<QDBusError> TOpenGate::OpenSoon(const std::optional<std::string>& FileName, bool Raise)
 {
     if (!FileName)
         return QDBusError(QDBusError::InvalidArgs, QStringLiteral("No local file is named"));
-    if (!Target.CanOpen())
+    if (!Free())
         return QDBusError(QDBusError::Failed, QStringLiteral("The player waits for an answer in one of its windows"));
+    FPending = true;
     QMetaObject::invokeMethod(
-        &Context,
-        [&Target, Name = *FileName, Raise] {
+        &FQueue,
+        [this, Name = *FileName, Raise] {
+            FPending = false;
+            if (!FTarget.CanOpen())
+                return;
             if (Raise)
-                Target.Raise();
-            Target.Open(Name);
+                FTarget.Raise();
+            FTarget.Open(Name);
         },
         Qt::QueuedConnection);
     return std::nullopt;

@@ -1,14 +1,13 @@
 #pragma once
 
 // What the desktop's launchers and media controls ask of the program: its window to the front, and a
-// file the user chose outside it (the file manager's Open With, a media panel's open).
+// file the user chose outside it (the file manager's Open With, a media panel's open, a drop).
 
 #include <QDBusError>
+#include <QObject>
 
 #include <optional>
 #include <string>
-
-class QObject;
 
 class TLaunchTarget {
 public:
@@ -22,8 +21,22 @@ protected:
     ~TLaunchTarget() = default;
 };
 
-// Hands FileName to Target once the current bus call has been answered, so a box the open shows
-// never holds the caller; Raise first when asked. The error for the caller when the file cannot be
-// taken: none is named, or the program waits on the user.
-std::optional<QDBusError> OpenSoon(QObject& Context, TLaunchTarget& Target, const std::optional<std::string>& FileName,
-                                bool Raise);
+// The files the desktop hands the program, one at a time: each goes to the target once the bus call
+// that brought it has been answered, so a box its open shows never holds the caller. Opens never
+// nest: while one is on its way or the program waits on the user, another is refused, and the one on
+// its way is dropped when a modal window came up before its turn.
+class TOpenGate {
+public:
+    explicit TOpenGate(TLaunchTarget& Target) : FTarget(Target) {}
+
+    // Whether an open from the desktop may start now.
+    bool Free() const { return !FPending && FTarget.CanOpen(); }
+    // Hands FileName to the target soon, raising its window first when asked. The error for the
+    // caller when the file cannot be taken: none is named, or the gate is not free.
+    std::optional<QDBusError> OpenSoon(const std::optional<std::string>& FileName, bool Raise);
+
+private:
+    TLaunchTarget& FTarget;
+    QObject FQueue; // the open on its way goes with it
+    bool FPending = false;
+};

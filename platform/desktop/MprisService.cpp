@@ -61,8 +61,8 @@ QVariantMap TrackMetadata(const TMprisNames& Names, const std::optional<TMprisTr
 
 } // namespace
 
-TMprisService::TMprisService(TMprisPlayer& Player, TMprisNames Names)
-    : FPlayer(Player), FNames(std::move(Names)), FPlayerAdaptor(new TPlayerAdaptor(this))
+TMprisService::TMprisService(TMprisPlayer& Player, TOpenGate& Opens, TMprisNames Names)
+    : FPlayer(Player), FOpens(Opens), FNames(std::move(Names)), FPlayerAdaptor(new TPlayerAdaptor(this))
 {
     new TRootAdaptor(this);
 }
@@ -178,7 +178,7 @@ void TMprisService::SetPosition(const QDBusObjectPath& TrackId, int64_t Position
 // The reply goes out first; the desktop learns of the song once it has opened.
 void TMprisService::OpenUri(const QString& Uri)
 {
-    if (const std::optional<QDBusError> Refused = OpenSoon(*this, FPlayer, LocalFileFromUri(Uri.toStdString()), false))
+    if (const std::optional<QDBusError> Refused = FOpens.OpenSoon(LocalFileFromUri(Uri.toStdString()), false))
         sendErrorReply(Refused->name(), Refused->message());
 }
 

@@ -27,7 +27,8 @@ struct TMprisNames {
 class TMprisService : public QObject, protected QDBusContext {
     Q_OBJECT
 public:
-    TMprisService(TMprisPlayer& Player, TMprisNames Names);
+    // Files reach Player through Opens, which it shares with the program's other ways in.
+    TMprisService(TMprisPlayer& Player, TOpenGate& Opens, TMprisNames Names);
     ~TMprisService() override; // leaves the bus
 
     // Serves on Bus; false when it is not connected or the name is taken, and then nothing is served.
@@ -59,6 +60,7 @@ private:
     void Run(const std::function<void()>& Command);
 
     TMprisPlayer& FPlayer;
+    TOpenGate& FOpens;
     TMprisNames FNames;
     std::optional<QDBusConnection> FBus; // once registered
     TSeen FSignalled;

@@ -1,7 +1,8 @@
 #pragma once
 
-// The frame the listener hears now, published by the device's owner of the moment and read by status
-// queries from any thread without waiting: a sequence lock over a few atomics.
+// The frame the listener hears now, read by status queries from any thread without waiting: a
+// sequence lock over a few atomics. It takes one writer at a time: the device publishes under its
+// own lock only.
 
 #include <atomic>
 #include <chrono>

@@ -230,8 +230,6 @@ void MpegDevice::Park(std::unique_lock<std::mutex>& Lock)
     if (FOutputLost) {
         CloseOutput();
         FOutputLost = false;
-        if (FMoveTo)
-            FHeard.Hold(*FMoveTo); // over what the thread said while the command waited
     }
     FWhere = Where::Parked;
     FParked.notify_all();
@@ -274,15 +272,15 @@ MpegDevice::Step MpegDevice::PlayBlock(std::unique_lock<std::mutex>& Lock, uint6
     FHeard.Allow(FRunStart + FRunWritten + Frames);
     Lock.unlock();
     const bool Written = FOutput->Write(FBlock.data(), Bytes);
-    if (Written)
-        FRunWritten += Frames;
-    const int64_t Queued = Written ? Follow(FRunStart + FRunWritten) : -1;
+    const OutputWord Said = Written ? AskOutput() : OutputWord{};
     Lock.lock();
     if (Generation != FGeneration)
         return Step::Taken;
-    if (Queued < 0)
+    if (Said.Queued < 0)
         return Step::Failed;
-    return !FOutput->Hearing() && Queued >= BlockFrames() ? Step::Unheard : Step::Going;
+    FRunWritten += Frames;
+    PublishHeard(Said, FRunStart + FRunWritten);
+    return !FOutput->Hearing() && Said.Queued >= BlockFrames() ? Step::Unheard : Step::Going;
 }
 
 int64_t MpegDevice::BlockFrames() const
@@ -310,29 +308,38 @@ void MpegDevice::AwaitHearing(std::unique_lock<std::mutex>& Lock, uint64_t Gener
     }
 }
 
-// Publishes what the output says is heard of the run's first Limit frames; returns the frames it
-// still holds, negative when it failed.
-int64_t MpegDevice::Follow(int64_t Limit)
+// Outside the lock: the output may take its time to answer (a server that stopped).
+MpegDevice::OutputWord MpegDevice::AskOutput()
 {
     const auto Now = HeardClock::Clock::now();
     const int64_t Queued = FOutput->Delay(Now);
-    if (Queued >= 0 && FOutput->Hearing())
-        FHeard.Run(Limit - Queued, Limit, Now);
-    else if (Queued >= 0)
-        FHeard.Hold(Limit - Queued);
-    return Queued;
+    return {Queued, Queued >= 0 && FOutput->Hearing(), Now};
 }
 
-// Follow, the lock let go meanwhile: a command that comes while the output takes its time to answer
-// (a server that stopped) is not held behind it. Nothing when a command took the play over meanwhile.
+// Under the lock, the play still the thread's: what the output said is heard of the run's first
+// Limit frames. A command that took the play over while the thread was out in the output has set the
+// position itself, and a late word from the output must not undo it, so the lock makes each write
+// of the position the only one.
+void MpegDevice::PublishHeard(const OutputWord& Said, int64_t Limit)
+{
+    if (Said.Hearing)
+        FHeard.Run(Limit - Said.Queued, Limit, Said.At);
+    else if (Said.Queued >= 0)
+        FHeard.Hold(Limit - Said.Queued);
+}
+
+// Asks the output with the lock let go, so a command is not held behind its answer, and publishes
+// what it said; the frames it still holds, negative when it failed. Nothing when a command took the
+// play over meanwhile.
 std::optional<int64_t> MpegDevice::FollowUnlocked(std::unique_lock<std::mutex>& Lock, uint64_t Generation, int64_t Limit)
 {
     Lock.unlock();
-    const int64_t Queued = Follow(Limit);
+    const OutputWord Said = AskOutput();
     Lock.lock();
     if (Generation != FGeneration)
         return std::nullopt;
-    return Queued;
+    PublishHeard(Said, Limit);
+    return Said.Queued;
 }
 
 // The song has been decoded to its end: wait, ready for a command, until the output has played it all.

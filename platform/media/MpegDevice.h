@@ -2,7 +2,9 @@
 
 // The MPEG audio device: one open file, played by a thread of its own, which alone reads the file
 // once it is open, so storage that stops answering holds no command. Commands come from one thread
-// at a time; status reads come from anywhere and never wait.
+// at a time; status reads come from anywhere and never wait. The heard position is written under the
+// device's lock only, by the thread only while the play it follows is still its own: a command that
+// gave up waiting on the thread sets it, and the thread's late word cannot undo that.
 
 #include "AudioOutput.h"
 #include "Decoder.h"
@@ -57,7 +59,13 @@ private:
     void FinishPlay(std::unique_lock<std::mutex>& Lock, uint64_t Generation);
     void FailPlay(std::unique_lock<std::mutex>& Lock);
     void AwaitHearing(std::unique_lock<std::mutex>& Lock, uint64_t Generation);
-    int64_t Follow(int64_t Limit);
+    struct OutputWord {
+        int64_t Queued = -1; // frames it still holds; negative when it failed
+        bool Hearing = false;
+        HeardClock::Clock::time_point At{};
+    };
+    OutputWord AskOutput();
+    void PublishHeard(const OutputWord& Said, int64_t Limit);
     std::optional<int64_t> FollowUnlocked(std::unique_lock<std::mutex>& Lock, uint64_t Generation, int64_t Limit);
     int64_t BlockFrames() const;
     void EndPlay(std::unique_lock<std::mutex>& Lock, uint32_t NotifyCode);

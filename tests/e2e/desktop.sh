@@ -2,7 +2,8 @@
 # The built program on a private display, sound server and session bus. Started with Qt's own options,
 # it shows its window as designed all the same (the command line is not read). The desktop's media
 # controls (MPRIS2) play the song opened in the window: Play is heard on the null sink, Pause silences
-# it and keeps the place, SetPosition jumps in the song, and the status follows.
+# it and keeps the place, SetPosition jumps in the song, and the status follows. A burst of opens from
+# the desktop leaves one error box, and the next open works once it is answered.
 set -euo pipefail
 root="${ORRELIN_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}"
 source "$root/scripts/e2e/session.sh"
@@ -77,6 +78,21 @@ pitch_near "$pitch" 660 || fail "heard $pitch Hz after the jump, not 660 Hz"
 step "the song's end: silence, and the status says Stopped"
 wait_until 15 status_is Stopped || fail "status $(property PlaybackStatus) after the end"
 wait_until 10 hears_silence "$rec" || fail "still sounding after the end"
+
+step "five OpenUri calls at once for a missing song leave one error box; answered, the next open works"
+burst() { /usr/bin/python3 "$root/tests/e2e/open_burst.py" "file://$1" "$2"; }
+outcomes="$(burst "$work/gone.mp3" 5)" || fail "the burst's client failed"
+[[ "$(head -1 <<<"$outcomes")" == ok ]] || fail "the first call answered $(head -1 <<<"$outcomes")"
+[[ "$(tail -n +2 <<<"$outcomes" | sort -u)" == org.freedesktop.DBus.Error.Failed ]] ||
+  fail "the others answered: $(tail -n +2 <<<"$outcomes" | paste -sd' ')"
+wait_other >/dev/null || fail "no error box"
+sleep 1
+[[ "$(others | wc -l)" == 1 ]] || fail "$(others | wc -l) error boxes"
+dismiss_error_box
+[[ "$(burst "$work/song.mp3" 1)" == ok ]] || fail "the open after the box was refused"
+has_song() { mpris org.freedesktop.DBus.Properties.Get "string:$player" string:Metadata | grep -q 'song\.mp3'; }
+wait_until 10 has_song || fail "the song did not open after the box"
+no_other || fail "a box after the song opened"
 
 close_main_window
 echo PASS
