@@ -3,10 +3,13 @@
 #include "BackgroundScan.h"
 #include "MpegFrames.h"
 #include "MpegHandle.h"
+#include "StreamLength.h"
 
 #include <mpg123.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -41,6 +44,10 @@ bool HeaderGivesLength(const SongFile& File)
     return false;
 }
 
+// A guessed seek index this many points long at most: a far seek reads a 4096th of the song at most
+// to reach its frame.
+constexpr int64_t GuessedIndexPoints = 4096;
+
 } // namespace
 
 Decoder::Decoder() = default;
@@ -54,9 +61,9 @@ Decoder::~Decoder()
     }
 }
 
-MCIERROR Decoder::Open(const std::string& FileName)
+MCIERROR Decoder::Open(const std::string& FileName, std::shared_ptr<StorageWatch> Watch)
 {
-    if (const MCIERROR Error = SongFile::Open(FileName, FFile))
+    if (const MCIERROR Error = SongFile::Open(FileName, std::move(Watch), FFile))
         return Error;
     // Refused before mpg123 sees it: mpg123 takes stray frame headers in noise for a short song.
     if (!HoldsMpegAudio(*FFile))
@@ -89,20 +96,36 @@ MCIERROR Decoder::OpenDecoder()
 }
 
 // An Info/Xing header with the frame count (and the encoder's delay and padding, which mpg123 takes
-// from it) gives the length at once, and a scan in the background follows; otherwise the whole file
-// is scanned now.
+// from it) gives the length at once; else the stream's start tells it. A scan in the background
+// follows either way, for the length counting every frame and the seek index.
 MCIERROR Decoder::LearnLength(bool HeaderTrusted)
 {
     long Accurate = 0;
     double Unused = 0;
     mpg123_getstate(FHandle, MPG123_ACCURATE, &Accurate, &Unused);
-    const int64_t Length = Accurate && HeaderTrusted ? mpg123_length(FHandle) : ScanLength(FHandle, *FFrames, FRate);
+    const int64_t Length = Accurate && HeaderTrusted ? mpg123_length(FHandle) : LengthFromStart(!Accurate);
     if (Length <= 0)
         return MCIERR_INVALID_FILE;
-    *FLength = Length;
-    if (Accurate && HeaderTrusted)
-        FScan = std::make_unique<BackgroundScan>(FFile, FRate, FLength);
+    FLength->Set(Length);
+    FScan = std::make_unique<BackgroundScan>(FFile, FRate, FLength);
     return 0;
+}
+
+// From the frames at the stream's start and the bytes held behind them. At one bit rate the frames
+// lie at known places: with IndexIt mpg123 is given them as its seek index until the scan's comes,
+// so a first far seek reads a little, not the song up to there. (Only a stream with no Info frame:
+// mpg123 counts that frame as none.)
+int64_t Decoder::LengthFromStart(bool IndexIt)
+{
+    const StreamLength Stream(*FFile, FFrames->FirstChain());
+    if (IndexIt && Stream.OneBitRate() && Stream.Frames() > 0) {
+        const int64_t Step = std::max<int64_t>(1, (Stream.Frames() + GuessedIndexPoints - 1) / GuessedIndexPoints);
+        std::vector<off_t> Offsets;
+        for (int64_t Frame = 0; Frame < Stream.Frames(); Frame += Step)
+            Offsets.push_back(Stream.FrameAt(Frame));
+        mpg123_set_index(FHandle, Offsets.data(), static_cast<off_t>(Step), Offsets.size());
+    }
+    return Stream.Samples();
 }
 
 // On the thread that uses the decoder, between reads.

@@ -29,7 +29,7 @@ constexpr auto Answer = 1500ms;
 // Holds every read of a song while closed, and counts the reads it holds.
 class ReadGate {
 public:
-    static void Hold()
+    static void Hold(ssize_t)
     {
         std::unique_lock Lock(Mutex);
         ++Held;
