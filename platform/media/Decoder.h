@@ -19,6 +19,10 @@ class BackgroundScan;
 class FrameFilter;
 struct mpg123_handle_struct;
 
+// An Info/Xing header in the stream's first frame: none, one whose count the file bears out, or one
+// it does not (a cut-off file, songs joined end to end).
+enum class InfoHeader { None, Untrusted, Trusted };
+
 class Decoder {
 public:
     Decoder();
@@ -51,7 +55,7 @@ public:
 
 private:
     MCIERROR OpenDecoder();
-    MCIERROR LearnLength(bool HeaderTrusted);
+    MCIERROR LearnLength(InfoHeader Header);
     int64_t LengthFromStart(bool IndexIt);
     void TakeScannedIndex();
 

@@ -219,8 +219,10 @@ off_t FrameFilter::Seek(off_t Offset, int Whence)
     FOffset = Base + Offset;
     // mpg123 steps over a frame's body and back again relative to where it is: the frames followed
     // so far stay as they are. Elsewhere frames are followed afresh from where it lands, which is on
-    // a frame when it seeks by its index.
-    if (Whence != SEEK_CUR) {
+    // or just before a frame when it seeks by its index; its far seeks forward are relative too, and
+    // following the frames all the way there would read the song up to it.
+    const bool Step = Whence == SEEK_CUR && FOffset <= FBoundary + static_cast<off_t>(WindowBytes);
+    if (!Step) {
         FBoundary = FOffset;
         FInChain = false;
         FDamageFrom = FDamageTo = 0;

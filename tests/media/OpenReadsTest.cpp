@@ -125,6 +125,19 @@ TEST_F(OpenReadsTest, TheOpenReadsAtMostAMegabyteWhateverTheSongsLengthOrItsPict
     }
 }
 
+// Before the scan's index comes, the frames' places are reckoned from their size: a far seek reads
+// near its target, not the song up to there.
+TEST_F(OpenReadsTest, AFirstFarSeekBeforeTheScanReadsLittle)
+{
+    Decoder Song;
+    ASSERT_EQ(Song.Open(TenHours), 0u);
+    std::vector<unsigned char> Block(static_cast<size_t>(Song.Rate() / 10) * Song.FrameBytes());
+    ReadCounter Reads;
+    ASSERT_TRUE(Song.Seek(Song.Length() / 20 * 19));
+    ASSERT_GT(Song.Read(Block.data(), Block.size()), 0u);
+    EXPECT_LE(Reads.Total(), OpenBytesLimit);
+}
+
 TEST_F(OpenReadsTest, AtOneBitRateTheLengthOfTheOpenIsExactToTheFrameAndTheScanAgrees)
 {
     constexpr int64_t Tail = 10000;
