@@ -28,6 +28,7 @@ TDesktopControl::TDesktopControl(TForm1& Form)
     Follow(Form.Open->OnClick);
     Follow(Form.TrackBar1->OnChange, true);
     Follow(Form.MediaPlayer1->OnNotify); // the song's end
+    Follow(Form.MediaPlayer1->OnLengthChange); // the scan's exact length
     Form.installEventFilter(this);       // a dropped file opens
 }
 

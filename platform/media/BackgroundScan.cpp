@@ -4,25 +4,26 @@
 
 #include <mpg123.h>
 
+#include <pthread.h>
 #include <thread>
 #include <utility>
 
 // What the scan's thread uses, shared with it.
 struct BackgroundScan::Work {
-    Work(std::shared_ptr<const SongFile> Song, std::shared_ptr<std::atomic<int64_t>> Into)
+    Work(std::shared_ptr<const SongFile> Song, std::shared_ptr<SongLength> Into)
         : File(std::move(Song)), Frames(*File, File->Size()), Length(std::move(Into))
     {
     }
 
     const std::shared_ptr<const SongFile> File;
     FrameFilter Frames;
-    const std::shared_ptr<std::atomic<int64_t>> Length;
+    const std::shared_ptr<SongLength> Length;
     std::vector<off_t> Offsets;
     off_t Step = 0;
     std::atomic<bool> Done = false;
 };
 
-BackgroundScan::BackgroundScan(std::shared_ptr<const SongFile> File, long Rate, std::shared_ptr<std::atomic<int64_t>> Length)
+BackgroundScan::BackgroundScan(std::shared_ptr<const SongFile> File, long Rate, std::shared_ptr<SongLength> Length)
     : FWork(std::make_shared<Work>(std::move(File), std::move(Length)))
 {
     std::thread([Scan = FWork, Rate] { Run(*Scan, Rate); }).detach();
@@ -35,6 +36,7 @@ BackgroundScan::~BackgroundScan()
 
 void BackgroundScan::Run(Work& Scan, long Rate)
 {
+    pthread_setname_np(pthread_self(), "scan");
     mpg123_handle* Handle = NewMpegHandle();
     if (!Handle)
         return;
@@ -46,8 +48,8 @@ void BackgroundScan::Run(Work& Scan, long Rate)
         if (Scanned > 0 && !Scan.Frames.Cancelled() && mpg123_index(Handle, &Offsets, &Step, &Fill) == MPG123_OK && Fill > 0) {
             Scan.Offsets.assign(Offsets, Offsets + Fill);
             Scan.Step = Step;
-            *Scan.Length = Scanned;
             Scan.Done = true;
+            Scan.Length->Learn(Scanned);
         }
     }
     mpg123_delete(Handle);

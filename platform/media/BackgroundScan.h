@@ -1,10 +1,11 @@
 #pragma once
 
-// Scans a song in a thread of its own once it has opened on its Info header's word, for what only a
-// scan gives: the seek index that makes the first far seek quick, and the length counting every
-// frame that can be decoded (damage laid over the song shortens it).
+// Scans a song in a thread of its own once it has opened, for what only a scan gives: the seek index
+// that makes every seek exact and quick, and the length counting every frame that can be decoded
+// (damage laid over the song shortens it, parts joined at other rates change it).
 
 #include "MpegFrames.h"
+#include "SongLength.h"
 
 #include <atomic>
 #include <cstdint>
@@ -15,12 +16,12 @@ struct mpg123_handle_struct;
 
 class BackgroundScan {
 public:
-    // Stores the length into Length when the scan has run through; Rate is the song's output rate.
-    BackgroundScan(std::shared_ptr<const SongFile> File, long Rate, std::shared_ptr<std::atomic<int64_t>> Length);
+    // Tells Length what the scan found when it has run through; Rate is the song's output rate.
+    BackgroundScan(std::shared_ptr<const SongFile> File, long Rate, std::shared_ptr<SongLength> Length);
     BackgroundScan(const BackgroundScan&) = delete;
     BackgroundScan& operator=(const BackgroundScan&) = delete;
-    // Ends the scan at its next read, without waiting for it: a read of storage that stopped
-    // answering may never come back, and the scan's thread keeps what it uses until it ends.
+    // Ends the scan at its next read that returns, without waiting for it: a read of storage that
+    // stopped answering may never come back, and the scan's thread keeps what it uses until it ends.
     ~BackgroundScan();
 
     // Gives the finished scan's index to Handle; false while the scan runs, or when it found nothing.

@@ -3,10 +3,13 @@
 #include "BackgroundScan.h"
 #include "MpegFrames.h"
 #include "MpegHandle.h"
+#include "StreamLength.h"
 
 #include <mpg123.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -18,28 +21,33 @@ uint32_t BigEndian32(const unsigned char* P)
 // Room for the tags that may follow the audio (ID3v1, APE, Lyrics3) beyond the bytes a header counts.
 constexpr off_t TrailingTagRoom = 16384;
 
-// An Info/Xing header that counts the stream's frames gives the exact length, unless the file holds
-// other bytes than it counts: a cut-off file keeps the header of the whole song, and in songs joined
-// end to end or grown by damage the header counts only a part.
-bool HeaderGivesLength(const SongFile& File)
+// What the stream's first frame says of its length. An Info/Xing header that counts the stream's
+// frames gives the exact length, unless the file holds other bytes than it counts: a cut-off file
+// keeps the header of the whole song, and in songs joined end to end or grown by damage the header
+// counts only a part.
+InfoHeader ReadInfoHeader(const SongFile& File)
 {
     const off_t Start = AudioStart(File);
     unsigned char Frame[64];
     if (File.ReadAt(Frame, sizeof Frame, Start) != static_cast<ssize_t>(sizeof Frame))
-        return false;
+        return InfoHeader::None;
     for (size_t At = 4; At + 16 <= sizeof Frame; ++At) {
         if (std::memcmp(Frame + At, "Xing", 4) != 0 && std::memcmp(Frame + At, "Info", 4) != 0)
             continue;
         const uint32_t Flags = BigEndian32(Frame + At + 4);
         if ((Flags & 1) == 0)
-            return false;
+            return InfoHeader::Untrusted;
         if ((Flags & 2) == 0)
-            return true;
+            return InfoHeader::Trusted;
         const off_t Counted = BigEndian32(Frame + At + 12), Held = File.Size() - Start;
-        return Held >= Counted && Held - Counted <= TrailingTagRoom;
+        return Held >= Counted && Held - Counted <= TrailingTagRoom ? InfoHeader::Trusted : InfoHeader::Untrusted;
     }
-    return false;
+    return InfoHeader::None;
 }
+
+// A guessed seek index this many points long at most: a far seek reads a 4096th of the song at most
+// to reach its frame.
+constexpr int64_t GuessedIndexPoints = 4096;
 
 } // namespace
 
@@ -54,9 +62,9 @@ Decoder::~Decoder()
     }
 }
 
-MCIERROR Decoder::Open(const std::string& FileName)
+MCIERROR Decoder::Open(const std::string& FileName, std::shared_ptr<StorageWatch> Watch)
 {
-    if (const MCIERROR Error = SongFile::Open(FileName, FFile))
+    if (const MCIERROR Error = SongFile::Open(FileName, std::move(Watch), FFile))
         return Error;
     // Refused before mpg123 sees it: mpg123 takes stray frame headers in noise for a short song.
     if (!HoldsMpegAudio(*FFile))
@@ -64,7 +72,7 @@ MCIERROR Decoder::Open(const std::string& FileName)
     FFrames = std::make_unique<FrameFilter>(*FFile, FFile->Size());
     if (const MCIERROR Error = OpenDecoder())
         return Error;
-    return LearnLength(HeaderGivesLength(*FFile));
+    return LearnLength(ReadInfoHeader(*FFile));
 }
 
 // Decodes to 16-bit samples in the format the stream starts with, and keeps that one format to the
@@ -89,20 +97,37 @@ MCIERROR Decoder::OpenDecoder()
 }
 
 // An Info/Xing header with the frame count (and the encoder's delay and padding, which mpg123 takes
-// from it) gives the length at once, and a scan in the background follows; otherwise the whole file
-// is scanned now.
-MCIERROR Decoder::LearnLength(bool HeaderTrusted)
+// from it) gives the length at once; else the stream's start tells it. A scan in the background
+// follows either way, for the length counting every frame and the seek index.
+MCIERROR Decoder::LearnLength(InfoHeader Header)
 {
     long Accurate = 0;
     double Unused = 0;
     mpg123_getstate(FHandle, MPG123_ACCURATE, &Accurate, &Unused);
-    const int64_t Length = Accurate && HeaderTrusted ? mpg123_length(FHandle) : ScanLength(FHandle, *FFrames, FRate);
+    const bool Trusted = Accurate && Header == InfoHeader::Trusted;
+    const int64_t Length = Trusted ? mpg123_length(FHandle) : LengthFromStart(Header == InfoHeader::None);
     if (Length <= 0)
         return MCIERR_INVALID_FILE;
-    *FLength = Length;
-    if (Accurate && HeaderTrusted)
-        FScan = std::make_unique<BackgroundScan>(FFile, FRate, FLength);
+    FLength->Set(Length);
+    FScan = std::make_unique<BackgroundScan>(FFile, FRate, FLength);
     return 0;
+}
+
+// From the frames at the stream's start and the bytes held behind them. At one bit rate the frames
+// lie at known places: with IndexIt mpg123 is given them as its seek index until the scan's comes,
+// so a first far seek reads a little, not the song up to there. (Only a stream with no Info frame:
+// mpg123 counts that frame as none.)
+int64_t Decoder::LengthFromStart(bool IndexIt)
+{
+    const StreamLength Stream(*FFile, FFrames->FirstChain());
+    if (IndexIt && Stream.OneBitRate() && Stream.Frames() > 0) {
+        const int64_t Step = std::max<int64_t>(1, (Stream.Frames() + GuessedIndexPoints - 1) / GuessedIndexPoints);
+        std::vector<off_t> Offsets;
+        for (int64_t Frame = 0; Frame < Stream.Frames(); Frame += Step)
+            Offsets.push_back(Stream.FrameAt(Frame));
+        mpg123_set_index(FHandle, Offsets.data(), static_cast<off_t>(Step), Offsets.size());
+    }
+    return Stream.Samples();
 }
 
 // On the thread that uses the decoder, between reads.

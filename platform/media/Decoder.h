@@ -5,17 +5,23 @@
 
 #include "Mci.h"
 #include "SongFile.h"
+#include "SongLength.h"
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <functional>
 #include <sys/types.h>
 
 class BackgroundScan;
 class FrameFilter;
 struct mpg123_handle_struct;
+
+// An Info/Xing header in the stream's first frame: none, one whose count the file bears out, or one
+// it does not (a cut-off file, songs joined end to end).
+enum class InfoHeader { None, Untrusted, Trusted };
 
 class Decoder {
 public:
@@ -24,17 +30,23 @@ public:
     Decoder& operator=(const Decoder&) = delete;
     ~Decoder();
 
-    // Opens and checks the file and learns its exact length; 0, or the code saying why it can't be played.
-    MCIERROR Open(const std::string& FileName);
+    // Opens and checks the file and learns its length, every request of its storage told to Watch;
+    // 0, or the code saying why it can't be played. The open reads the stream's start and the tags
+    // at its end, whatever the file's length; a scan in the background follows.
+    MCIERROR Open(const std::string& FileName, std::shared_ptr<StorageWatch> Watch = std::make_shared<StorageWatch>());
 
     long Rate() const { return FRate; }
     int Channels() const { return FChannels; }
     size_t FrameBytes() const { return static_cast<size_t>(FChannels) * 2; }
-    // Read from any thread. A song opened on its Info header's word may learn a truer length from
-    // the scan that follows the open.
-    int64_t Length() const { return *FLength; }
+    // Read from any thread. The open's length is the Info header's word, or told by the stream's
+    // start (exact to the frame at one bit rate, else an estimate); the scan that follows the open
+    // replaces it with the count of every frame that can be decoded.
+    int64_t Length() const { return FLength->Frames(); }
     // At the end of the stream the frames actually decoded are the length, should the header have said otherwise.
-    void SetLength(int64_t Frames) { *FLength = Frames; }
+    void SetLength(int64_t Frames) { FLength->Set(Frames); }
+    // From any thread: Listener hears, on the scan's thread, that the scan changed the length; an
+    // empty one stops it, and none is under way once this returns.
+    void ListenToLength(std::function<void()> Listener) { FLength->Listen(std::move(Listener)); }
 
     // Moves to a frame within 0..Length, sample-accurate.
     bool Seek(int64_t Frame);
@@ -43,7 +55,8 @@ public:
 
 private:
     MCIERROR OpenDecoder();
-    MCIERROR LearnLength(bool HeaderTrusted);
+    MCIERROR LearnLength(InfoHeader Header);
+    int64_t LengthFromStart(bool IndexIt);
     void TakeScannedIndex();
 
     mpg123_handle_struct* FHandle = nullptr;
@@ -53,6 +66,6 @@ private:
     long FRate = 0;
     int FChannels = 0;
     // Shared with the scan, which may store into it after the decoder has gone.
-    std::shared_ptr<std::atomic<int64_t>> FLength = std::make_shared<std::atomic<int64_t>>(0);
+    std::shared_ptr<SongLength> FLength = std::make_shared<SongLength>();
     bool FEnded = false;
 };

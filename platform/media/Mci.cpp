@@ -97,7 +97,8 @@ MCIERROR OpenDevice(uint32_t Flags, MCI_OPEN_PARMS* Params)
     DeviceTable& Devices = Table();
     std::shared_ptr<MpegDevice> Device;
     const MCIDEVICEID Id = Devices.LastId + 1;
-    if (const MCIERROR Error = MpegDevice::Open(Id, Params->lpstrElementName, Device))
+    auto* LengthSink = reinterpret_cast<MciNotifySink*>(Params->dwCallback);
+    if (const MCIERROR Error = MpegDevice::Open(Id, Params->lpstrElementName, LengthSink, Device))
         return Error;
     Devices.LastId = Id;
     // Song fractions need a length to be fractions of.

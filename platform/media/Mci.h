@@ -132,9 +132,12 @@ struct MCI_GETDEVCAPS_PARMS {
 
 // Receives completion notices. Called on the service's playback thread, or inside the command that
 // ends a play (a later play, a stop, a close); never after the device that sends them has been closed.
+// The sink given as an open's callback also hears, on a thread of the service's, that the device's
+// length changed by itself (a scan counted the song's frames after the open).
 class MciNotifySink {
 public:
     virtual void Notify(MCIDEVICEID Device, uint32_t NotifyCode) = 0;
+    virtual void LengthChanged(MCIDEVICEID) {}
 
 protected:
     ~MciNotifySink() = default;

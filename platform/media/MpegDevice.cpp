@@ -27,11 +27,14 @@ constexpr auto CommandLimit = std::chrono::seconds(1);
 
 } // namespace
 
-MCIERROR MpegDevice::Open(MCIDEVICEID Id, const std::string& FileName, std::shared_ptr<MpegDevice>& Device)
+MCIERROR MpegDevice::Open(MCIDEVICEID Id, const std::string& FileName, MciNotifySink* LengthSink,
+                          std::shared_ptr<MpegDevice>& Device)
 {
     std::unique_ptr<Decoder> Source;
     if (const MCIERROR Error = OpenAside(FileName, Source))
         return Error;
+    if (LengthSink)
+        Source->ListenToLength([LengthSink, Id] { LengthSink->LengthChanged(Id); });
     Device.reset(new MpegDevice(Id, std::move(Source)));
     Device->FThread = std::thread([Self = Device] { Self->Run(); });
     return 0;
@@ -46,6 +49,7 @@ MpegDevice::MpegDevice(MCIDEVICEID Id, std::unique_ptr<Decoder> Source)
 
 MCIERROR MpegDevice::Close()
 {
+    FDecoder->ListenToLength(nullptr);
     MciNotifySink* Sink = nullptr;
     {
         std::lock_guard Lock(FMutex);

@@ -5,6 +5,15 @@
 // at a time; status reads come from anywhere and never wait. The heard position is written under the
 // device's lock only, by the thread only while the play it follows is still its own: a command that
 // gave up waiting on the thread sets it, and the thread's late word cannot undo that.
+//
+// Threads: the command's (the UI's); the open's, which reads the stream's start and the tags at the
+// end and no more, however long the file; the playback thread; the scan's, which reads the whole file
+// in the background for the exact length and seek index, and tells the open's callback when the
+// length it found differs. Limits count silence, never slowness: an open gives up once a request of
+// the song's storage has had no answer for 5 s, however long the requests that did answer took, and
+// a command waits 1 s at most for the playback thread to come out of the output (it never waits for
+// a read). A thread given up on stops at its next read that returns; a read the kernel holds (a FUSE
+// request its server has taken) cannot be stopped, and its thread ends only when the storage answers.
 
 #include "AudioOutput.h"
 #include "Decoder.h"
@@ -24,7 +33,9 @@ class MpegDevice {
 public:
     // Opens FileName; the device, or the code saying why it can't be played. The open reads the
     // file on a thread of its own and gives up on storage that has not answered by its limit.
-    static MCIERROR Open(MCIDEVICEID Id, const std::string& FileName, std::shared_ptr<MpegDevice>& Device);
+    // LengthSink, when given, hears each change of the length the scan makes, until the close.
+    static MCIERROR Open(MCIDEVICEID Id, const std::string& FileName, MciNotifySink* LengthSink,
+                         std::shared_ptr<MpegDevice>& Device);
     // Silences the output and ends the thread, within the command limit. A thread held in a read of
     // the file is left behind: it keeps the device alive through its own share until the read
     // returns, then ends, touching neither the output nor a sink. No notice comes after.

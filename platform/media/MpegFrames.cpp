@@ -19,37 +19,6 @@ uint32_t LittleEndian32(const unsigned char* P)
     return uint32_t(P[0]) | uint32_t(P[1]) << 8 | uint32_t(P[2]) << 16 | uint32_t(P[3]) << 24;
 }
 
-// A frame header's length in bytes (0 when it is none), the kind the next frame repeats, its sample
-// rate and the samples it holds.
-void ParseHeader(const unsigned char* P, size_t& Length, uint32_t& Kind, uint32_t& Rate, uint32_t& Samples)
-{
-    static const uint16_t Kbps[2][3][16] = {
-        {{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
-         {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
-         {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}},
-        {{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
-         {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
-         {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}}};
-    static const uint32_t Rates[3] = {44100, 48000, 32000};
-    Length = 0;
-    if (P[0] != 0xFF || (P[1] & 0xE0) != 0xE0)
-        return;
-    const int Version = (P[1] >> 3) & 3, Layer = 3 - ((P[1] >> 1) & 3), Bitrate = P[2] >> 4;
-    const int RateIndex = (P[2] >> 2) & 3;
-    // Reserved values, and free format, which no chain check can follow.
-    if (Version == 1 || Layer == 3 || Bitrate == 0 || Bitrate == 15 || RateIndex == 3 || (P[3] & 3) == 2)
-        return;
-    const bool Mpeg1 = Version == 3;
-    Rate = Rates[RateIndex] >> (Mpeg1 ? 0 : Version == 2 ? 1 : 2);
-    Samples = Layer == 0 ? 384 : Layer == 2 && !Mpeg1 ? 576 : 1152;
-    const uint32_t Bps = Kbps[Mpeg1 ? 0 : 1][Layer][Bitrate] * 1000u, Padding = (P[2] >> 1) & 1;
-    if (Layer == 0)
-        Length = (12 * Bps / Rate + Padding) * 4;
-    else
-        Length = (Layer == 2 && !Mpeg1 ? 72 : 144) * Bps / Rate + Padding;
-    Kind = uint32_t(P[1] & 0xFE) << 8 | (P[2] & 0x0C);
-}
-
 // A RIFF/WAVE file's format tag, or 0 when the data is no such file (or shows no format chunk among
 // its first ProbeBytes). Chunk sizes are added wide: a size near 4 GiB must not wrap to a step of 0.
 uint16_t WaveFormatTag(const SongFile& File, off_t Start)
@@ -69,6 +38,38 @@ uint16_t WaveFormatTag(const SongFile& File, off_t Start)
 }
 
 } // namespace
+
+FrameHeader ParseFrameHeader(const unsigned char* P)
+{
+    static const uint16_t Kbps[2][3][16] = {
+        {{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
+         {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
+         {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}},
+        {{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
+         {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
+         {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}}};
+    static const uint32_t Rates[3] = {44100, 48000, 32000};
+    FrameHeader Frame;
+    if (P[0] != 0xFF || (P[1] & 0xE0) != 0xE0)
+        return Frame;
+    const int Version = (P[1] >> 3) & 3, Layer = 3 - ((P[1] >> 1) & 3), Bitrate = P[2] >> 4;
+    const int RateIndex = (P[2] >> 2) & 3;
+    // Reserved values, and free format, which no chain check can follow.
+    if (Version == 1 || Layer == 3 || Bitrate == 0 || Bitrate == 15 || RateIndex == 3 || (P[3] & 3) == 2)
+        return Frame;
+    const bool Mpeg1 = Version == 3;
+    Frame.Rate = Rates[RateIndex] >> (Mpeg1 ? 0 : Version == 2 ? 1 : 2);
+    Frame.Samples = Layer == 0 ? 384 : Layer == 2 && !Mpeg1 ? 576 : 1152;
+    Frame.BitRate = Kbps[Mpeg1 ? 0 : 1][Layer][Bitrate] * 1000u;
+    const uint32_t Padding = (P[2] >> 1) & 1;
+    Frame.Slot = Layer == 0 ? 4 : 1;
+    if (Layer == 0)
+        Frame.Length = (12 * Frame.BitRate / Frame.Rate + Padding) * 4;
+    else
+        Frame.Length = (Layer == 2 && !Mpeg1 ? 72 : 144) * Frame.BitRate / Frame.Rate + Padding;
+    Frame.Kind = uint32_t(P[1] & 0xFE) << 8 | (P[2] & 0x0C);
+    return Frame;
+}
 
 off_t AudioStart(const SongFile& File)
 {
@@ -116,10 +117,7 @@ bool FrameFilter::Cover(off_t At, size_t Bytes)
 
 FrameFilter::Header FrameFilter::HeaderAt(off_t At)
 {
-    Header Found;
-    if (Cover(At, 4))
-        ParseHeader(&FWindow[static_cast<size_t>(At - FWindowAt)], Found.Length, Found.Kind, Found.Rate, Found.Samples);
-    return Found;
+    return Cover(At, 4) ? ParseFrameHeader(&FWindow[static_cast<size_t>(At - FWindowAt)]) : Header{};
 }
 
 // A chain of frames of one kind starts At: it runs on for a few frames, or to the end of the file.
@@ -221,8 +219,10 @@ off_t FrameFilter::Seek(off_t Offset, int Whence)
     FOffset = Base + Offset;
     // mpg123 steps over a frame's body and back again relative to where it is: the frames followed
     // so far stay as they are. Elsewhere frames are followed afresh from where it lands, which is on
-    // a frame when it seeks by its index.
-    if (Whence != SEEK_CUR) {
+    // or just before a frame when it seeks by its index; its far seeks forward are relative too, and
+    // following the frames all the way there would read the song up to it.
+    const bool Step = Whence == SEEK_CUR && FOffset <= FBoundary + static_cast<off_t>(WindowBytes);
+    if (!Step) {
         FBoundary = FOffset;
         FInChain = false;
         FDamageFrom = FDamageTo = 0;

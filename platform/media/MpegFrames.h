@@ -12,7 +12,17 @@
 #include <sys/types.h>
 #include <vector>
 
-// Where the audio starts: after an ID3v2 tag, or 0.
+// One MPEG audio frame header, as its four bytes tell it.
+struct FrameHeader {
+    size_t Length = 0; // in bytes; 0 when the bytes are no frame header
+    uint32_t Kind = 0; // what the frames of one chain share: version, layer, sample rate
+    uint32_t Rate = 0, Samples = 0;
+    uint32_t BitRate = 0; // bits a second
+    uint32_t Slot = 1;    // the bytes padding adds
+};
+FrameHeader ParseFrameHeader(const unsigned char* P);
+
+// Where the audio starts: after an ID3v2 tag, or 0. Only the tag's header is read.
 off_t AudioStart(const SongFile& File);
 
 // True when chains of consecutive MPEG audio frames cover a fair share of the data from the first
@@ -42,11 +52,7 @@ public:
     int64_t SamplesAt(long Rate) const;
 
 private:
-    struct Header {
-        size_t Length = 0; // 0: no frame header here
-        uint32_t Kind = 0;
-        uint32_t Rate = 0, Samples = 0;
-    };
+    using Header = FrameHeader;
     bool Cover(off_t At, size_t Bytes);
     Header HeaderAt(off_t At);
     bool ChainStartsAt(off_t At);

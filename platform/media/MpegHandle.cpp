@@ -35,7 +35,8 @@ mpg123_handle* NewMpegHandle()
     mpg123_handle* Handle = mpg123_new(nullptr, &Error);
     if (!Handle)
         return nullptr;
-    mpg123_param(Handle, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS, 0.);
+    // An ID3v2 tag in front is passed over by a seek, never read: it may hold pictures of many MB.
+    mpg123_param(Handle, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS | MPG123_SKIP_ID3V2, 0.);
     mpg123_param(Handle, MPG123_RESYNC_LIMIT, -1, 0.);
     // A seek decodes this many frames before its target first, enough for the bit reservoir of
     // small frames: with fewer, the first tenth of a second after a seek comes out silent.

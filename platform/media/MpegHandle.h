@@ -9,8 +9,8 @@ class FrameFilter;
 struct mpg123_handle_struct;
 
 void InitMpegLibrary();
-// A handle that skips damage of any length, decodes gaplessly and seeks to the exact sample with
-// the decoder's state as it would be there; null when out of memory.
+// A handle that skips damage of any length and an ID3v2 tag (by seeking over it), decodes gaplessly
+// and seeks to the exact sample with the decoder's state as it would be there; null when out of memory.
 mpg123_handle_struct* NewMpegHandle();
 // Opens the handle on what Frames serves; false when mpg123 refuses it.
 bool OpenThrough(mpg123_handle_struct* Handle, FrameFilter& Frames);

@@ -1,5 +1,7 @@
 #include "OpenAside.h"
 
+#include "StorageWatch.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -8,8 +10,8 @@
 
 namespace {
 
-// Long enough for a slow share that answers; storage silent this long is taken for gone.
-constexpr auto OpenLimit = std::chrono::seconds(5);
+// Long enough for a share that answers late; storage silent this long is taken for gone.
+constexpr auto StorageSilenceLimit = std::chrono::seconds(5);
 
 // Shared by the waiting command and the opening thread, so either may go first.
 struct Opening {
@@ -25,9 +27,10 @@ struct Opening {
 MCIERROR OpenAside(const std::string& FileName, std::unique_ptr<Decoder>& Source)
 {
     auto Shared = std::make_shared<Opening>();
-    std::thread([Shared, FileName] {
+    auto Watch = std::make_shared<StorageWatch>();
+    std::thread([Shared, Watch, FileName] {
         auto Opened = std::make_unique<Decoder>();
-        const MCIERROR Error = Opened->Open(FileName);
+        const MCIERROR Error = Opened->Open(FileName, Watch);
         std::lock_guard Lock(Shared->Mutex);
         Shared->Error = Error;
         if (Error == 0)
@@ -36,8 +39,14 @@ MCIERROR OpenAside(const std::string& FileName, std::unique_ptr<Decoder>& Source
         Shared->Done.notify_all();
     }).detach();
     std::unique_lock Lock(Shared->Mutex);
-    if (!Shared->Done.wait_for(Lock, OpenLimit, [&] { return Shared->Finished; }))
-        return MCIERR_STORAGE_NO_ANSWER;
+    while (!Shared->Finished) {
+        const auto Silent = Watch->Silence(StorageWatch::Clock::now());
+        if (Silent >= StorageSilenceLimit) {
+            Watch->GiveUp();
+            return MCIERR_STORAGE_NO_ANSWER;
+        }
+        Shared->Done.wait_for(Lock, StorageSilenceLimit - Silent);
+    }
     Source = std::move(Shared->Opened);
     return Shared->Error;
 }

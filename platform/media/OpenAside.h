@@ -2,7 +2,7 @@
 
 // A song's open, which reads its file, on a thread of its own: the file may sit on storage that has
 // stopped answering (a network share whose server went away), and the command waiting for the open
-// must not wait without end.
+// must not wait without end. Storage that is slow but answers is waited for.
 
 #include "Decoder.h"
 #include "Mci.h"
@@ -11,6 +11,7 @@
 #include <string>
 
 // Opens FileName into Source; 0, the code saying why it can't be played, or MCIERR_STORAGE_NO_ANSWER
-// when the open has not finished within 5 s. That open is left to finish alone, and what it opened
-// goes with it.
+// once a request of the song's storage has had no answer for 5 s. That open is given up on: its
+// thread stops at its next request that returns (one the kernel holds ends only when the storage
+// answers), and what it opened goes with it.
 MCIERROR OpenAside(const std::string& FileName, std::unique_ptr<Decoder>& Source);

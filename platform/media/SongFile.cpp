@@ -30,8 +30,9 @@ void SetSongReadHold(SongReadHold Hold)
     ReadHold = Hold;
 }
 
-MCIERROR SongFile::Open(const std::string& Name, std::shared_ptr<const SongFile>& File)
+MCIERROR SongFile::Open(const std::string& Name, std::shared_ptr<StorageWatch> Watch, std::shared_ptr<const SongFile>& File)
 {
+    const StorageWatch::Request Asking(*Watch);
     // Non-blocking, so a FIFO or device is refused at once instead of waiting for a writer.
     const int Descriptor = ::open(Name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (Descriptor < 0)
@@ -41,8 +42,13 @@ MCIERROR SongFile::Open(const std::string& Name, std::shared_ptr<const SongFile>
         ::close(Descriptor);
         return MCIERR_INVALID_FILE;
     }
-    File = std::make_shared<const SongFile>(Descriptor, Info.st_size);
+    File = std::make_shared<const SongFile>(Descriptor, Info.st_size, std::move(Watch));
     return 0;
+}
+
+SongFile::SongFile(int Descriptor, off_t Size, std::shared_ptr<StorageWatch> Watch)
+    : FFile(Descriptor), FSize(Size), FWatch(std::move(Watch))
+{
 }
 
 SongFile::~SongFile()
@@ -52,7 +58,17 @@ SongFile::~SongFile()
 
 ssize_t SongFile::ReadAt(void* Buffer, size_t Bytes, off_t Offset) const
 {
-    if (const SongReadHold Hold = ReadHold.load())
-        Hold();
-    return pread(FFile, Buffer, Bytes, Offset);
+    ssize_t Got = -1;
+    if (!FWatch->GivenUp()) {
+        const StorageWatch::Request Asking(*FWatch);
+        Got = pread(FFile, Buffer, Bytes, Offset);
+        if (const SongReadHold Hold = ReadHold.load())
+            Hold(Got);
+    }
+    // What an abandoned reader was given is not used: it reads no further.
+    if (FWatch->GivenUp()) {
+        errno = ECANCELED;
+        return -1;
+    }
+    return Got;
 }

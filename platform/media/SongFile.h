@@ -3,8 +3,10 @@
 // The song's file, open for positioned reads. Every read of a song goes through one, shared by all
 // that read it (the decoder, the background scan): it closes once the last of them lets go, so a
 // reader left behind in a read that does not return never finds its descriptor closed or reused.
+// Every request of its storage is told to the song's watch.
 
 #include "Mci.h"
+#include "StorageWatch.h"
 
 #include <cstddef>
 #include <memory>
@@ -15,23 +17,25 @@ class SongFile {
 public:
     // Opens Name without waiting for a writer (a FIFO, a device), refusing what is not a regular
     // file; 0, or the code saying why it cannot be read.
-    static MCIERROR Open(const std::string& Name, std::shared_ptr<const SongFile>& File);
+    static MCIERROR Open(const std::string& Name, std::shared_ptr<StorageWatch> Watch, std::shared_ptr<const SongFile>& File);
 
-    SongFile(int Descriptor, off_t Size) : FFile(Descriptor), FSize(Size) {}
+    SongFile(int Descriptor, off_t Size, std::shared_ptr<StorageWatch> Watch);
     SongFile(const SongFile&) = delete;
     SongFile& operator=(const SongFile&) = delete;
     ~SongFile();
 
     off_t Size() const { return FSize; }
-    // As pread(2).
+    // As pread(2); -1 (ECANCELED) once the watch was given up on.
     ssize_t ReadAt(void* Buffer, size_t Bytes, off_t Offset) const;
 
 private:
     const int FFile;
     const off_t FSize;
+    const std::shared_ptr<StorageWatch> FWatch;
 };
 
-// For tests: a function that every read of a song calls first, on the thread that reads. One that
-// waits holds the read, as storage that stops answering does. None by default.
-using SongReadHold = void (*)();
+// For tests and benchmarks: a function that every read of a song calls once the storage has given
+// its bytes, on the thread that reads, with the count; -1 for a failed read. One that waits holds
+// the read, as storage that stops answering does. None by default.
+using SongReadHold = void (*)(ssize_t Bytes);
 void SetSongReadHold(SongReadHold Hold);

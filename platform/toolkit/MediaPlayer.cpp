@@ -38,7 +38,7 @@ TMPNotifyValues NotifyValueOf(uint32_t NotifyCode)
 
 } // namespace
 
-// The notice sink handed to the service as callback. Notices arrive on the playback thread and are
+// The notice sink handed to the service as callback (the open's too, for the length). Notices arrive on the playback thread and are
 // carried to the UI thread as queued calls on Context, which dies with the player, so a notice
 // still queued then is never delivered.
 struct TMediaPlayer::TState final : MciNotifySink {
@@ -48,6 +48,10 @@ struct TMediaPlayer::TState final : MciNotifySink {
     {
         QMetaObject::invokeMethod(
             &Context, [this, Device, NotifyCode] { Player.Deliver(Device, NotifyCode); }, Qt::QueuedConnection);
+    }
+    void LengthChanged(MCIDEVICEID Device) override
+    {
+        QMetaObject::invokeMethod(&Context, [this, Device] { Player.DeliverLength(Device); }, Qt::QueuedConnection);
     }
     DWORD_PTR Callback() { return reinterpret_cast<DWORD_PTR>(static_cast<MciNotifySink*>(this)); }
 
@@ -273,4 +277,14 @@ void TMediaPlayer::Deliver(MCIDEVICEID Device, uint32_t NotifyCode)
     FState->NotifyValue = NotifyValueOf(NotifyCode);
     if (OnNotify)
         OnNotify(this);
+}
+
+// Runs on the UI thread; the thumb shows the new span at once.
+void TMediaPlayer::DeliverLength(MCIDEVICEID Device)
+{
+    if (Device == 0 || Device != FState->DeviceID)
+        return;
+    SystemTick::Stir();
+    if (OnLengthChange)
+        OnLengthChange(this);
 }

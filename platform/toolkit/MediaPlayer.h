@@ -51,6 +51,9 @@ public:
     MCIERROR Error() const;       // result of the last command sent
     TMPNotifyValues NotifyValue() const;
     std::function<void(TObject* Sender)> OnNotify;
+    // The open device's length changed by itself (its scan counted the song after the open); on the
+    // UI thread. Positions in the song-fraction unit move with it.
+    std::function<void(TObject* Sender)> OnLengthChange;
 
     // Replaces the command entry for every player; returns the previous one. The default is mciSendCommand.
     static TMciCommandEntry SetCommandEntry(TMciCommandEntry Entry);
@@ -63,6 +66,7 @@ private:
     DWORD_PTR Status(uint32_t Item);
     bool AtEnd();
     void Deliver(MCIDEVICEID Device, uint32_t NotifyCode);
+    void DeliverLength(MCIDEVICEID Device);
 
     std::unique_ptr<TState> FState;
 };

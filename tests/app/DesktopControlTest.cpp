@@ -1,6 +1,7 @@
 // The desktop's media controls on a private session bus, called through QtDBus as the desktop calls
 // them, on the main window over the real media service (an output that paces like a sound card).
 #include "FileUri.h"
+#include "SongFile.h"
 #include "WindowOnABus.h"
 
 #include <QDBusArgument>
@@ -11,7 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
 #include <optional>
+#include <pthread.h>
 
 namespace {
 
@@ -50,6 +55,37 @@ QVariantMap MapOf(const QVariant& Value)
 {
     return Value.canConvert<QDBusArgument>() ? qdbus_cast<QVariantMap>(Value.value<QDBusArgument>()) : Value.toMap();
 }
+
+// Holds the reads of the background scan (its thread is named "scan") while closed, so the length it
+// finds comes after the open.
+class ScanGate {
+public:
+    explicit ScanGate() { SetSongReadHold(&Hold); }
+    ~ScanGate()
+    {
+        Open();
+        SetSongReadHold(nullptr);
+    }
+    static void Open()
+    {
+        std::lock_guard Lock(Mutex);
+        Closed = false;
+        Changed.notify_all();
+    }
+
+private:
+    static void Hold(ssize_t)
+    {
+        char Name[16] = {};
+        pthread_getname_np(pthread_self(), Name, sizeof Name);
+        std::unique_lock Lock(Mutex);
+        if (std::strcmp(Name, "scan") == 0)
+            Changed.wait(Lock, [] { return !Closed; });
+    }
+    static inline std::mutex Mutex;
+    static inline std::condition_variable Changed;
+    static inline bool Closed = true;
+};
 
 class DesktopControl : public WindowOnABus {
 protected:
@@ -313,6 +349,30 @@ TEST_F(DesktopControl, SeekAndSetPositionMoveWithinTheSong)
     Form->TrackBar1->OnChange(Form->TrackBar1);
     ASSERT_TRUE(WaitFor([&] { return Heard.Seeks.size() > Seeks; }));
     EXPECT_EQ(Heard.Seeks.back(), Position());
+}
+
+// A song with no header whose frames change their rate: the open estimates its length, the scan
+// counts it. The desktop hears the new length, and the thumb shows the same moment in the new span.
+TEST_F(DesktopControl, TheLengthTheScanFindsReachesTheDesktopAndTheTrackBar)
+{
+    const std::string First = Fixtures.Read(Fixtures.Encode("first.raw", {.Seconds = 5, .LameOptions = "-V 4 -t"}));
+    const std::string Second =
+        Fixtures.Read(Fixtures.Encode("second.raw", {.Seconds = 3, .Rate = 48000, .LameOptions = "-V 4 -t"}));
+    ScanGate Scan;
+    Open(Fixtures.Write("joined.mp3", First + Second));
+    ASSERT_TRUE(Says("CanPlay", true));
+    const qlonglong Estimate = Metadata().value("mpris:length").toLongLong();
+    Form->MediaPlayer1->SetPosition(50000);
+    ASSERT_TRUE(WaitFor([&] { return Form->TrackBar1->Position() == 50000; }));
+
+    ScanGate::Open();
+    ASSERT_TRUE(WaitFor([&] { return MapOf(Heard.Last("Metadata")).value("mpris:length").toLongLong() != Estimate; }));
+    const qlonglong Exact = MapOf(Heard.Last("Metadata")).value("mpris:length").toLongLong();
+    EXPECT_NEAR(Exact, 8000000, 100000);
+    EXPECT_EQ(Metadata().value("mpris:length").toLongLong(), Exact);
+    ASSERT_TRUE(WaitFor([&] { return Form->TrackBar1->Position() != 50000; })) << "the thumb stays";
+    // The lengths the desktop sees are whole milliseconds: the ratio is that near.
+    EXPECT_NEAR(Form->TrackBar1->Position(), 50000.0 * double(Estimate) / double(Exact), 5);
 }
 
 } // namespace

@@ -13,31 +13,10 @@ work="$e2e_dir/work"
 mkdir -p "$work"
 rec="$work/sink.wav"
 
-skip() { echo "SKIP: $*"; exit 77; }
 ms_since() { awk -v a="$1" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.0f\n", (b - a) * 1000 }'; }
 
-store="$e2e_dir/store" mount="$e2e_dir/mount" flag="$e2e_dir/stalled" held="$e2e_dir/held"
-mkdir -p "$store" "$mount"
-fs_pid=""
-# The flag goes first, so no read stays held; the lazy unmount takes the mount away even while the
-# program still holds a file there; then the server ends.
-unmount() {
-  rm -f "$flag"
-  fusermount -u -z "$mount" 2>/dev/null || true
-  [[ -z "$fs_pid" ]] || end_processes "$fs_pid"
-}
-trap 'unmount; e2e_cleanup' EXIT
-
-[[ -c /dev/fuse ]] || skip "there is no /dev/fuse here"
-{ exec {fuse}<>/dev/fuse; } 2>/dev/null || skip "/dev/fuse cannot be opened here (no permission in this sandbox)"
-exec {fuse}>&-
-command -v fusermount >/dev/null || skip "fusermount is missing (Debian's fuse3)"
-/usr/bin/python3 -c 'import fusepy' 2>/dev/null || skip "/usr/bin/python3 has no fusepy (Debian's python3-fusepy)"
-/usr/bin/python3 "$root/tests/e2e/stalling_fs.py" "$store" "$mount" "$flag" "$held" >"$e2e_dir/fs.log" 2>&1 &
-fs_pid=$!
-mounted() { grep -qs " $mount fuse" /proc/mounts; }
-settled() { mounted || ! kill -0 "$fs_pid" 2>/dev/null; }
-wait_until 10 settled && mounted || skip "the FUSE mount does not come up here: $(tr '\n' ' ' <"$e2e_dir/fs.log")"
+source "$root/scripts/e2e/stalling_mount.sh"
+mount_stalling
 
 sox -n -r 44100 -c 2 "$work/song.wav" synth 60 sine 440 vol 0.5
 lame --quiet -b 128 "$work/song.wav" "$store/song.mp3"

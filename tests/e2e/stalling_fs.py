@@ -1,9 +1,14 @@
 """A read-only passthrough of a folder, mounted with FUSE, whose reads stop answering while a flag file
 exists, as a network share's do when its server goes away.
 
-    stalling_fs.py SOURCE MOUNTPOINT FLAG HELD
+    stalling_fs.py SOURCE MOUNTPOINT FLAG HELD [PACE]
 
-While FLAG exists every read waits; HELD exists from the first read held on. A held read gives way to
+While FLAG exists every read waits; HELD exists from the first read held on. With PACE (bytes a
+second; FLAG.pace, while it holds a number, in its place) reads are answered no faster than that,
+all together, as a slow share serves them. While
+FLAG.after holds a number N, the server answers N more reads, then makes FLAG itself: it falls silent
+in the middle of whatever reads. HELD.answered holds the time (seconds since the epoch) of the last
+answered read. A held read gives way to
 a signal that ends its reader, as the killable waits of a network file system do (without that,
 FUSE holds the reader, and the exit of its process, until the read is answered). Every read reaches
 this process (direct I/O: no page cache answers for it). Runs in the foreground until unmounted.
@@ -19,11 +24,41 @@ from fusepy import FUSE, FuseOSError, Operations
 
 
 class Stalling(Operations):
-    def __init__(self, source, flag, held):
+    def __init__(self, source, flag, held, pace):
         self.source = source
         self.flag = flag
         self.held = held
+        self.pace = pace
         self.guard = threading.Lock()
+        self.free_at = 0.0  # when the paced share has sent what it was asked for so far
+
+    def _paced(self, size):
+        try:
+            with open(self.flag + ".pace") as paced:
+                pace = float(paced.read())
+        except (OSError, ValueError):
+            pace = self.pace
+        if not pace:
+            return
+        with self.guard:
+            self.free_at = max(self.free_at, time.monotonic()) + size / pace
+            due = self.free_at
+        time.sleep(max(0.0, due - time.monotonic()))
+
+    def _count_down(self):
+        after = self.flag + ".after"
+        with self.guard:
+            try:
+                with open(after) as counted:
+                    left = int(counted.read())
+            except (OSError, ValueError):
+                return
+            if left <= 0:
+                open(self.flag, "w").close()
+                os.remove(after)
+            else:
+                with open(after, "w") as counted:
+                    counted.write(str(left - 1))
 
     def _path(self, path):
         return os.path.join(self.source, path.lstrip("/"))
@@ -48,6 +83,7 @@ class Stalling(Operations):
             raise FuseOSError(error.errno)
 
     def read(self, path, size, offset, fh):
+        self._count_down()
         if os.path.exists(self.flag):
             with self.guard:
                 open(self.held, "w").close()
@@ -55,7 +91,11 @@ class Stalling(Operations):
                 if fusepy._libfuse.fuse_interrupted():
                     raise FuseOSError(errno.EINTR)
                 time.sleep(0.05)
-        return os.pread(fh, size, offset)
+        self._paced(size)
+        data = os.pread(fh, size, offset)
+        with open(self.held + ".answered", "w") as answered:
+            answered.write("%.6f" % time.time())
+        return data
 
     def release(self, path, fh):
         os.close(fh)
@@ -63,4 +103,5 @@ class Stalling(Operations):
 
 if __name__ == "__main__":
     source, mountpoint, flag, held = sys.argv[1:5]
-    FUSE(Stalling(source, flag, held), mountpoint, foreground=True, ro=True, direct_io=True, intr=True)
+    pace = float(sys.argv[5]) if len(sys.argv) > 5 else 0.0
+    FUSE(Stalling(source, flag, held, pace), mountpoint, foreground=True, ro=True, direct_io=True, intr=True)

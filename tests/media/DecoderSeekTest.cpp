@@ -29,11 +29,8 @@ std::vector<unsigned char> ReadFrames(Decoder& Song, int64_t Frames)
     return Out;
 }
 
-TEST(DecoderSeek, ASeekGivesWhatReadingStraightThroughGivesThereBeforeAndAfterTheScan)
+void SeeksLandOnTheSample(const std::string& File)
 {
-    FixtureDir Files;
-    // An Info header: opened on its word, scanned in the background.
-    const std::string File = Files.Encode("song.mp3", {60, 44100, 2, 440, "-V 7"});
     Decoder Straight;
     ASSERT_EQ(Straight.Open(File), 0u);
     const std::vector<unsigned char> All = ReadFrames(Straight, Straight.Length());
@@ -51,9 +48,18 @@ TEST(DecoderSeek, ASeekGivesWhatReadingStraightThroughGivesThereBeforeAndAfterTh
             ASSERT_EQ(Got.size(), static_cast<size_t>(Compared) * Song.FrameBytes()) << "frame " << Frame;
             const auto From = All.begin() + static_cast<ptrdiff_t>(Frame) * static_cast<ptrdiff_t>(Song.FrameBytes());
             EXPECT_TRUE(std::equal(Got.begin(), Got.end(), From))
-                << "frame " << Frame << ", " << Wait.count() << " ms after the open";
+                << File << ": frame " << Frame << ", " << Wait.count() << " ms after the open";
         }
     }
+}
+
+TEST(DecoderSeek, ASeekGivesWhatReadingStraightThroughGivesThereBeforeAndAfterTheScan)
+{
+    FixtureDir Files;
+    // An Info header: opened on its word. No header, at one bit rate: the places of the frames are
+    // reckoned from their size until the scan's index comes.
+    SeeksLandOnTheSample(Files.Encode("info.mp3", {60, 44100, 2, 440, "-V 7"}));
+    SeeksLandOnTheSample(Files.Encode("bare.mp3", {60, 44100, 2, 440, "-b 128 -t"}));
 }
 
 } // namespace

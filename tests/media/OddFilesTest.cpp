@@ -124,8 +124,9 @@ TEST_F(OddFilesTest, SongsJoinedAtOtherRatesOrChannelCountsPlayThroughInTheFirst
         Played = {};
         const uint32_t LengthMs = PlayThrough(Files->Write(C.Name, Tone + C.Second));
         EXPECT_EQ(Played.Rate, 44100) << C.Name;
-        // The join keeps the encoders' delay and padding of both parts.
-        EXPECT_NEAR(Played.Ms(), C.HeardMs, 80) << C.Name;
+        // The join keeps the encoders' delay and padding of both parts; the first part's padding
+        // (up to a frame of the second's) stays in too, as the song plays before its scan has ended.
+        EXPECT_NEAR(Played.Ms(), C.HeardMs, 100) << C.Name;
         EXPECT_NEAR(LengthMs, Played.Ms(), 80) << C.Name;
         EXPECT_LE(Played.Peak, TonePeakLimit) << C.Name;
     }

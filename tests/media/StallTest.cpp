@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -29,7 +30,7 @@ constexpr auto Answer = 1500ms;
 // Holds every read of a song while closed, and counts the reads it holds.
 class ReadGate {
 public:
-    static void Hold()
+    static void Hold(ssize_t)
     {
         std::unique_lock Lock(Mutex);
         ++Held;
@@ -60,6 +61,31 @@ private:
     static inline std::condition_variable Changed;
     static inline bool Closed = false;
     static inline int Held = 0;
+};
+
+// Storage that answers each read Pace late, and after Answering reads answers no more (the gate holds
+// the rest); it notes when it last answered.
+class SlowStorage {
+public:
+    static void Set(std::chrono::milliseconds Every, int Answering)
+    {
+        Pace = Every;
+        Left = Answering;
+    }
+    static void Read(ssize_t Got)
+    {
+        std::this_thread::sleep_for(Pace.load());
+        if (Left-- <= 0)
+            ReadGate::Hold(Got);
+        else
+            LastAnswer = Clock::now().time_since_epoch().count();
+    }
+    static Clock::time_point LastAnswered() { return Clock::time_point(Clock::duration(LastAnswer.load())); }
+
+private:
+    static inline std::atomic<std::chrono::milliseconds> Pace{};
+    static inline std::atomic<int> Left = 0;
+    static inline std::atomic<Clock::rep> LastAnswer = 0;
 };
 
 // A paced null output that tells what it holds, for the silence after a command.
@@ -214,6 +240,28 @@ TEST_F(StallTest, AnOpenOnStorageThatDoesNotAnswerGivesUpWithItsOwnText)
     ReadGate::Open();
     OpenSong();
     EXPECT_EQ(Length(Id), 20000u);
+}
+
+// The limit counts silence: a storage that answers every read, however late, is waited for, and one
+// that falls silent in the middle of the open is given up on 5 s after its last answer.
+TEST_F(StallTest, AnOpenWaitsForSlowStorageThatAnswersAndGivesUpFiveSecondsAfterItsLastAnswer)
+{
+    SetSongReadHold(&SlowStorage::Read);
+    SlowStorage::Set(500ms, 1000);
+    auto Began = Clock::now();
+    EXPECT_EQ(Answers("the open on slow storage", [this] { return OpenFile(Song, Id); }, 60000ms), 0u);
+    EXPECT_GT(Clock::now() - Began, 5s) << "slow enough that the open's whole time passes the limit";
+    EXPECT_EQ(Close(std::exchange(Id, 0)), 0u);
+
+    ReadGate::Close();
+    SlowStorage::Set(700ms, 3);
+    Began = Clock::now();
+    EXPECT_EQ(Answers("the open that falls silent", [this] { return OpenFile(Song, Id); }, 15000ms),
+              MCIERR_STORAGE_NO_ANSWER);
+    const auto Silence = Clock::now() - SlowStorage::LastAnswered();
+    EXPECT_GT(SlowStorage::LastAnswered() - Began, 1000ms) << "the reads before the silence took their time";
+    EXPECT_GE(Silence, 4900ms);
+    EXPECT_LT(Silence, 5600ms) << "the limit runs from the last answer";
 }
 
 } // namespace

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# A song on a slow share that answers: a FUSE mount (tests/e2e/stalling_fs.py) serving 8 MB a second.
+# A one-hour song with no Info header opens with no error box, its tag shows and 440 Hz is heard: the
+# open reads its start and its tag, not the hour. A share that falls silent in the middle of an open
+# gives the error box 5 s after its last answered read, however long the reads before took. Skips
+# (77), saying why, where FUSE cannot run.
+set -euo pipefail
+root="${ORRELIN_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}"
+source "$root/scripts/e2e/session.sh"
+source "$root/tests/e2e/main_window_steps.bash"
+source "$root/scripts/e2e/recording.sh"
+source "$root/scripts/e2e/stalling_mount.sh"
+work="$e2e_dir/work"
+mkdir -p "$work"
+rec="$work/sink.wav"
+ms_since() { awk -v a="$1" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.0f\n", (b - a) * 1000 }'; }
+
+mount_stalling 8000000
+
+# An hour made from a minute (frames of one bit rate, no Info header), its ID3v1 tag at the end.
+sox -n -r 44100 -c 2 "$work/minute.wav" synth 60 sine 440 vol 0.5
+lame --quiet -b 128 -t "$work/minute.wav" "$work/minute.mp3"
+lame --quiet -b 128 -t --id3v1-only --tt "E2E Title" --tg Rock "$work/minute.wav" "$work/tagged.mp3"
+for _ in $(seq 60); do cat "$work/minute.mp3"; done >"$store/hour.mp3"
+tail -c 128 "$work/tagged.mp3" >>"$store/hour.mp3"
+cp "$work/minute.mp3" "$store/minute.mp3"
+
+start_display
+start_sound
+record_sink "$rec"
+build_close_window
+start_player "$work/app.log"
+shot "$work/start.png"
+
+step "the one-hour song on the share opens: no box, its tag shows, 440 Hz is heard"
+open_song "$mount/hour.mp3" || fail "Open"
+opening="$EPOCHREALTIME"
+sleep 1
+no_other || fail "a window came up after the open: $(title_of "$(others | head -1)")"
+shot "$work/opened.png"
+before="$(lime_right "$work/start.png" 12 44 80 13)" after="$(lime_right "$work/opened.png" 12 44 80 13)"
+((after > before + 15)) || fail "the title does not show: its text ends at $after, was $before"
+press 36 20
+pitch="$(onset_pitch "$rec" 15)" || fail "nothing heard after Play"
+pitch_near "$pitch" 440 || fail "Play gave $pitch Hz"
+press 96 20
+
+step "the share falls silent in the middle of an open: the box 5 s after its last answered read"
+echo 100000 >"$flag.pace" # slow enough that the reads before the silence take a while
+echo 6 >"$flag.after"
+open_song "$mount/minute.mp3" || fail "Open"
+opening="$EPOCHREALTIME"
+box="$(wait_until 15 test -e "$flag" && wait_other)" || fail "no error box"
+boxed="$EPOCHREALTIME"
+last="$(cat "$held.answered")"
+since_last="$(awk -v a="$last" -v b="$boxed" 'BEGIN { printf "%.0f\n", (b - a) * 1000 }')"
+since_open="$(awk -v a="$opening" -v b="$boxed" 'BEGIN { printf "%.0f\n", (b - a) * 1000 }')"
+echo "the error box came $since_last ms after the last answered read, $since_open ms after the dialog closed"
+((since_last >= 4500 && since_last <= 6500)) || fail "the box came $since_last ms after the last answer"
+((since_open >= since_last + 1000)) || fail "the reads before the silence took no time: the test shows nothing"
+[[ "$(title_of "$box")" == "orrelin" ]] || fail "error box caption '$(title_of "$box")'"
+rm -f "$flag" "$flag.pace"
+timeout 5 xdotool windowfocus --sync "$box" key Return || fail "the error box takes no focus"
+wait_no_other || fail "the error box stays"
+close_main_window
+echo PASS

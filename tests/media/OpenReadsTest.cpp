@@ -1,0 +1,185 @@
+// The open reads a bounded amount whatever the song's length: the stream's start and the tags at
+// its end, an ID3v2 tag in front passed over unread. Its length comes from an Info header, else
+// from the stream's start (exact to the frame at one bit rate, else an estimate), and the scan that
+// follows replaces it with the count of every frame. Bytes are counted as the song's file gives them.
+#include "Decoder.h"
+#include "Fixtures.h"
+#include "SongFile.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <random>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr ssize_t OpenBytesLimit = 1 << 20;
+
+// Counts what the song's file gives to reads on one thread (the test's, which runs the open; the
+// background scan reads on its own).
+class ReadCounter {
+public:
+    ReadCounter()
+    {
+        Counted = std::this_thread::get_id();
+        Bytes = 0;
+        SetSongReadHold(&Count);
+    }
+    ~ReadCounter() { SetSongReadHold(nullptr); }
+    ssize_t Total() const { return Bytes; }
+
+private:
+    static void Count(ssize_t Got)
+    {
+        if (Got > 0 && std::this_thread::get_id() == Counted)
+            Bytes += Got;
+    }
+    static inline std::thread::id Counted;
+    static inline std::atomic<ssize_t> Bytes = 0;
+};
+
+// An ID3v2.3 tag holding one picture of Bytes random bytes, as taggers embed cover art.
+std::string PictureTag(size_t Bytes)
+{
+    std::mt19937 Random(7);
+    std::string Frame = std::string("\0image/jpeg\0\3\0", 14);
+    for (size_t I = 0; I < Bytes; ++I)
+        Frame += static_cast<char>(Random());
+    const auto BigEndian = [](uint32_t V, int Shift) {
+        std::string Out;
+        for (int I = 3; I >= 0; --I)
+            Out += static_cast<char>((V >> (Shift * I)) & ((1u << Shift) - 1));
+        return Out;
+    };
+    const std::string Body = "APIC" + BigEndian(uint32_t(Frame.size()), 8) + std::string(2, '\0') + Frame;
+    return "ID3" + std::string("\3\0\0", 3) + BigEndian(uint32_t(Body.size()), 7) + Body;
+}
+
+int64_t DecodeAll(Decoder& Song)
+{
+    std::vector<unsigned char> Block(1 << 16);
+    int64_t Frames = 0;
+    while (const size_t Got = Song.Read(Block.data(), Block.size()))
+        Frames += static_cast<int64_t>(Got / Song.FrameBytes());
+    return Frames;
+}
+
+// Waits for the scan's word on the length; how many times it came.
+class LengthHeard {
+public:
+    explicit LengthHeard(Decoder& Song)
+    {
+        Song.ListenToLength([this] {
+            std::lock_guard Lock(FMutex);
+            ++FTimes;
+            FChanged.notify_all();
+        });
+    }
+    int Await(std::chrono::milliseconds Timeout = 20s)
+    {
+        std::unique_lock Lock(FMutex);
+        FChanged.wait_for(Lock, Timeout, [this] { return FTimes > 0; });
+        return FTimes;
+    }
+
+private:
+    std::mutex FMutex;
+    std::condition_variable FChanged;
+    int FTimes = 0;
+};
+
+class OpenReadsTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        Files = new FixtureDir;
+        Minute = Files->Encode("minute.mp3", {60, 44100, 2, 440, "-b 128 -t"});
+        // At 48 kHz a frame is a whole number of bytes, no padding: pieces joined make one even
+        // stream, ten hours of it made from a minute.
+        const std::string Piece = Files->Encode("piece.mp3", {60, 48000, 1, 440, "-b 32 -t --resample 48"});
+        TenHours = Files->Repeat(Piece, "tenhours.mp3", 600);
+        const std::string WithInfo = Files->Encode("info.mp3", {60, 44100, 2, 440, "-b 128"});
+        Pictured = Files->Write("pictured.mp3", PictureTag(10 << 20) + Files->Read(WithInfo));
+    }
+    static void TearDownTestSuite() { delete Files; }
+
+    static inline FixtureDir* Files;
+    static inline std::string Minute, TenHours, Pictured;
+};
+
+TEST_F(OpenReadsTest, TheOpenReadsAtMostAMegabyteWhateverTheSongsLengthOrItsPicture)
+{
+    for (const std::string& File : {Minute, TenHours, Pictured}) {
+        Decoder Song;
+        ReadCounter Reads;
+        ASSERT_EQ(Song.Open(File), 0u) << File;
+        EXPECT_LE(Reads.Total(), OpenBytesLimit) << File;
+        std::printf("%s: the open read %zd bytes\n", File.c_str(), Reads.Total());
+    }
+}
+
+// Before the scan's index comes, the frames' places are reckoned from their size: a far seek reads
+// near its target, not the song up to there.
+TEST_F(OpenReadsTest, AFirstFarSeekBeforeTheScanReadsLittle)
+{
+    Decoder Song;
+    ASSERT_EQ(Song.Open(TenHours), 0u);
+    std::vector<unsigned char> Block(static_cast<size_t>(Song.Rate() / 10) * Song.FrameBytes());
+    ReadCounter Reads;
+    ASSERT_TRUE(Song.Seek(Song.Length() / 20 * 19));
+    ASSERT_GT(Song.Read(Block.data(), Block.size()), 0u);
+    EXPECT_LE(Reads.Total(), OpenBytesLimit);
+}
+
+TEST_F(OpenReadsTest, AtOneBitRateTheLengthOfTheOpenIsExactToTheFrameAndTheScanAgrees)
+{
+    constexpr int64_t Tail = 10000;
+    for (const std::string& File : {Minute, TenHours}) {
+        Decoder Song;
+        LengthHeard Scanned(Song);
+        ASSERT_EQ(Song.Open(File), 0u) << File;
+        const int64_t Opened = Song.Length();
+        // The song ends where the length says, before the scan has counted it.
+        ASSERT_TRUE(Song.Seek(Opened - Tail)) << File;
+        EXPECT_EQ(DecodeAll(Song), Tail) << File;
+        if (File == Minute) {
+            EXPECT_EQ(Scanned.Await(2s), 0) << "the scan found the same length: it tells of none";
+            EXPECT_EQ(Song.Length(), Opened);
+        }
+    }
+}
+
+TEST_F(OpenReadsTest, APictureInFrontIsPassedOverAndTheSongPlaysWhole)
+{
+    Decoder Song;
+    ASSERT_EQ(Song.Open(Pictured), 0u);
+    EXPECT_EQ(Song.Length(), 60 * 44100);
+    EXPECT_EQ(DecodeAll(Song), 60 * 44100);
+}
+
+TEST_F(OpenReadsTest, JoinedRatesWithoutHeadersGetAnEstimateThenTheExactLength)
+{
+    const std::string First = Files->Read(Files->Encode("vbr44.mp3", {5, 44100, 2, 440, "-V 4 -t"}));
+    const std::string Second = Files->Read(Files->Encode("vbr48.mp3", {3, 48000, 2, 660, "-V 4 -t"}));
+    const std::string Joined = Files->Write("joinedvbr.mp3", First + Second);
+    Decoder Song;
+    LengthHeard Scanned(Song);
+    ASSERT_EQ(Song.Open(Joined), 0u);
+    const int64_t Estimate = Song.Length();
+    ASSERT_EQ(Scanned.Await(), 1) << "the scan told of its length once";
+    const int64_t Exact = Song.Length();
+    EXPECT_NE(Estimate, Exact);
+    EXPECT_NEAR(Estimate, Exact, Exact / 5) << "an estimate near the length";
+    EXPECT_NEAR(Exact, 8 * 44100, 44100 / 10);
+    // The part at 48 kHz is counted converted to 44.1 kHz, which a sample or two may round away.
+    EXPECT_NEAR(DecodeAll(Song), Exact, 8) << "what plays is the scan's length";
+}
+
+} // namespace
