@@ -36,6 +36,7 @@ public:
         FDaemon.waitForFinished();
     }
     QDBusConnection Connect(const QString& Name) const { return QDBusConnection::connectToBus(FAddress, Name); }
+    const QString& Address() const { return FAddress; } // for clients in other processes
 
 private:
     QProcess FDaemon;
