@@ -1,8 +1,6 @@
 #include "ApplicationService.h"
 
-#include "ApplicationAdaptor.h"
 #include "FileUri.h"
-
 
 namespace {
 
@@ -24,43 +22,30 @@ std::optional<std::string> FirstLocalFile(const QStringList& Uris)
 } // namespace
 
 TApplicationService::TApplicationService(TLaunchTarget& Target, TOpenGate& Opens, std::string ApplicationId)
-    : FTarget(Target), FOpens(Opens), FName(QString::fromStdString(ApplicationId)), FPath(ObjectPathOf(FName))
+    : FTarget(Target),
+      FOpens(Opens),
+      FServed(*this, ObjectPathOf(QString::fromStdString(ApplicationId)), QString::fromStdString(ApplicationId),
+              QDBusConnection::ExportScriptableSlots)
 {
-    new TApplicationAdaptor(this);
-}
-
-TApplicationService::~TApplicationService()
-{
-    if (!FBus)
-        return;
-    FBus->unregisterService(FName);
-    FBus->unregisterObject(FPath);
 }
 
 bool TApplicationService::Register(QDBusConnection Bus)
 {
-    if (!Bus.isConnected() || !Bus.registerObject(FPath, this, QDBusConnection::ExportAdaptors))
-        return false;
-    if (!Bus.registerService(FName)) {
-        Bus.unregisterObject(FPath);
-        return false;
-    }
-    FBus = Bus;
-    return true;
+    return FServed.Register(std::move(Bus));
 }
 
-void TApplicationService::Activate()
+void TApplicationService::Activate(const QVariantMap&)
 {
     FTarget.Raise();
 }
 
-void TApplicationService::Open(const QStringList& Uris)
+void TApplicationService::Open(const QStringList& Uris, const QVariantMap&)
 {
     if (const std::optional<QDBusError> Refused = FOpens.OpenSoon(FirstLocalFile(Uris), true))
         sendErrorReply(Refused->name(), Refused->message());
 }
 
-void TApplicationService::ActivateAction()
+void TApplicationService::ActivateAction(const QString&, const QVariantList&, const QVariantMap&)
 {
     sendErrorReply(QDBusError::NotSupported, QStringLiteral("The player has no actions"));
 }

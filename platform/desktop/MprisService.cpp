@@ -1,8 +1,8 @@
 #include "MprisService.h"
 
 #include "FileUri.h"
-#include "MprisAdaptors.h"
 
+#include <QDBusAbstractAdaptor>
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -59,31 +59,57 @@ QVariantMap TrackMetadata(const TMprisNames& Names, const std::optional<TMprisTr
     };
 }
 
+// org.mpris.MediaPlayer2, beside the player interface on its path. Raise is the one command; the
+// rest tells what the player is.
+class TRootInterface : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2")
+    Q_PROPERTY(QString Identity READ Identity)
+    Q_PROPERTY(QString DesktopEntry READ DesktopEntry)
+    Q_PROPERTY(bool CanRaise READ CanRaise)
+    Q_PROPERTY(bool CanQuit READ CanQuit)
+    Q_PROPERTY(bool HasTrackList READ HasTrackList)
+    Q_PROPERTY(QStringList SupportedUriSchemes READ SupportedUriSchemes)
+    Q_PROPERTY(QStringList SupportedMimeTypes READ SupportedMimeTypes)
+public:
+    TRootInterface(TMprisService& Service, const TMprisNames& Names)
+        : QDBusAbstractAdaptor(&Service), FService(Service), FIdentity(Text(Names.Identity)), FDesktopEntry(Text(Names.DesktopEntry))
+    {
+    }
+
+    QString Identity() const { return FIdentity; }
+    QString DesktopEntry() const { return FDesktopEntry; }
+    bool CanRaise() const { return true; }
+    bool CanQuit() const { return false; }
+    bool HasTrackList() const { return false; }
+    // Local songs only, as the window opens them.
+    QStringList SupportedUriSchemes() const { return {QStringLiteral("file")}; }
+    QStringList SupportedMimeTypes() const { return {QStringLiteral("audio/mpeg")}; }
+
+public Q_SLOTS:
+    void Raise() { FService.Raise(); }
+
+private:
+    TMprisService& FService;
+    const QString FIdentity, FDesktopEntry;
+};
+
 } // namespace
 
 TMprisService::TMprisService(TMprisPlayer& Player, TOpenGate& Opens, TMprisNames Names)
-    : FPlayer(Player), FOpens(Opens), FNames(std::move(Names)), FPlayerAdaptor(new TPlayerAdaptor(this))
+    : FPlayer(Player),
+      FOpens(Opens),
+      FNames(std::move(Names)),
+      FServed(*this, ObjectPath, BusNamePrefix + Text(FNames.BusName),
+              QDBusConnection::ExportAdaptors | QDBusConnection::ExportScriptableContents)
 {
-    new TRootAdaptor(this);
-}
-
-TMprisService::~TMprisService()
-{
-    if (!FBus)
-        return;
-    FBus->unregisterService(BusNamePrefix + Text(FNames.BusName));
-    FBus->unregisterObject(ObjectPath);
+    new TRootInterface(*this, FNames); // a Qt child
 }
 
 bool TMprisService::Register(QDBusConnection Bus)
 {
-    if (!Bus.isConnected() || !Bus.registerObject(ObjectPath, this, QDBusConnection::ExportAdaptors))
+    if (!FServed.Register(std::move(Bus)))
         return false;
-    if (!Bus.registerService(BusNamePrefix + Text(FNames.BusName))) {
-        Bus.unregisterObject(ObjectPath);
-        return false;
-    }
-    FBus = Bus;
     FSignalled = Now();
     return true;
 }
@@ -95,7 +121,7 @@ TMprisService::TSeen TMprisService::Now()
 
 void TMprisService::Changed()
 {
-    if (!FBus)
+    if (!FServed.Bus())
         return;
     TSeen Seen = Now();
     QVariantMap Properties;
@@ -112,13 +138,13 @@ void TMprisService::Changed()
     QDBusMessage Signal =
         QDBusMessage::createSignal(ObjectPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"));
     Signal << PlayerInterface << Properties << QStringList{};
-    FBus->send(Signal);
+    FServed.Bus()->send(Signal);
 }
 
 void TMprisService::Seeked()
 {
-    if (FBus)
-        emit FPlayerAdaptor->Seeked(FPlayer.PositionUs());
+    if (FServed.Bus())
+        emit Seeked(qlonglong(FPlayer.PositionUs()));
 }
 
 void TMprisService::Run(const std::function<void()>& Command)
@@ -142,6 +168,12 @@ void TMprisService::Play()
     Run([this] { FPlayer.Play(); });
 }
 
+// Pausing is stopping: the Stop command keeps the position.
+void TMprisService::Pause()
+{
+    Stop();
+}
+
 void TMprisService::Stop()
 {
     Run([this] { FPlayer.Stop(); });
@@ -152,25 +184,25 @@ void TMprisService::PlayPause()
     Run([this] { FPlayer.Status() == TPlaybackStatus::Playing ? FPlayer.Stop() : FPlayer.Play(); });
 }
 
-void TMprisService::Seek(int64_t OffsetUs)
+void TMprisService::Seek(qlonglong Offset)
 {
-    Run([this, OffsetUs] {
+    Run([this, Offset] {
         int64_t Target;
-        if (__builtin_add_overflow(FPlayer.PositionUs(), OffsetUs, &Target))
-            Target = OffsetUs < 0 ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
+        if (__builtin_add_overflow(FPlayer.PositionUs(), Offset, &Target))
+            Target = Offset < 0 ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
         FPlayer.SeekTo(Target);
         Seeked();
     });
 }
 
 // With nothing open the seek goes ahead, so the caller hears why it failed.
-void TMprisService::SetPosition(const QDBusObjectPath& TrackId, int64_t PositionUs)
+void TMprisService::SetPosition(const QDBusObjectPath& TrackId, qlonglong Position)
 {
-    Run([this, &TrackId, PositionUs] {
+    Run([this, &TrackId, Position] {
         const std::optional<TMprisTrack> Track = FPlayer.Track();
         if (Track && TrackPath(FNames, *Track) != TrackId)
             return;
-        FPlayer.SeekTo(PositionUs);
+        FPlayer.SeekTo(Position);
         Seeked();
     });
 }
@@ -182,22 +214,24 @@ void TMprisService::OpenUri(const QString& Uri)
         sendErrorReply(Refused->name(), Refused->message());
 }
 
-QString TMprisService::PlaybackStatus()
+QString TMprisService::PlaybackStatus() const
 {
     return StatusName(FPlayer.Status());
 }
 
-QVariantMap TMprisService::Metadata()
+QVariantMap TMprisService::Metadata() const
 {
     return TrackMetadata(FNames, FPlayer.Track());
 }
 
-int64_t TMprisService::PositionUs()
+qlonglong TMprisService::Position() const
 {
     return FPlayer.PositionUs();
 }
 
-bool TMprisService::SongOpen()
+bool TMprisService::SongOpen() const
 {
     return FPlayer.Track().has_value();
 }
+
+#include "MprisService.moc"

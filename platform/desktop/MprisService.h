@@ -4,9 +4,9 @@
 // what it plays, served at /org/mpris/MediaPlayer2 under org.mpris.MediaPlayer2.<BusName>. Every value
 // is read from the player when asked; Changed and Seeked tell the desktop about changes it cannot see.
 
+#include "BusObject.h"
 #include "MprisPlayer.h"
 
-#include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusObjectPath>
 #include <QObject>
@@ -16,40 +16,54 @@
 #include <optional>
 #include <string>
 
-class TPlayerAdaptor;
-
 struct TMprisNames {
     std::string BusName;      // the last part of the bus name
     std::string Identity;     // the name the desktop shows
     std::string DesktopEntry; // the desktop file's name without ".desktop"
 };
 
+// The object is org.mpris.MediaPlayer2.Player itself: its scriptable slots, signal and properties are
+// the interface's, so no adaptor forwards them. An object carries one interface of its own, so the
+// root interface, served on the same path, is an adaptor of it. QtDBus sends no PropertiesChanged for
+// either; Changed does.
 class TMprisService : public QObject, protected QDBusContext {
     Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2.Player")
+    Q_PROPERTY(QString PlaybackStatus READ PlaybackStatus)
+    Q_PROPERTY(double Rate READ Rate)
+    Q_PROPERTY(double MinimumRate READ Rate)
+    Q_PROPERTY(double MaximumRate READ Rate)
+    Q_PROPERTY(QVariantMap Metadata READ Metadata)
+    Q_PROPERTY(qlonglong Position READ Position)
+    Q_PROPERTY(bool CanGoNext READ CanGoNext)
+    Q_PROPERTY(bool CanGoPrevious READ CanGoNext)
+    Q_PROPERTY(bool CanPlay READ SongOpen)
+    Q_PROPERTY(bool CanPause READ SongOpen)
+    Q_PROPERTY(bool CanSeek READ SongOpen)
+    Q_PROPERTY(bool CanControl READ CanControl)
 public:
     // Files reach Player through Opens, which it shares with the program's other ways in.
     TMprisService(TMprisPlayer& Player, TOpenGate& Opens, TMprisNames Names);
-    ~TMprisService() override; // leaves the bus
 
     // Serves on Bus; false when it is not connected or the name is taken, and then nothing is served.
     bool Register(QDBusConnection Bus);
     void Changed(); // signals the status and the song where they differ from what was last signalled
     void Seeked();  // signals a jump of the position
+    void Raise();   // for the root interface
 
-    // For the adaptors, inside a call from the bus. A command that fails answers the caller with an
-    // error carrying the failure's message; one that succeeds signals what it changed.
-    const TMprisNames& Names() const { return FNames; }
-    void Raise();
-    void Play();
-    void Stop();
-    void PlayPause();
-    void Seek(int64_t OffsetUs);
-    void SetPosition(const QDBusObjectPath& TrackId, int64_t PositionUs); // ignored for another song
-    void OpenUri(const QString& Uri); // a local file's; an error for any other
-    QString PlaybackStatus();
-    QVariantMap Metadata();
-    int64_t PositionUs();
-    bool SongOpen();
+public Q_SLOTS:
+    // Inside a call from the bus. A command that fails answers the caller with an error carrying the
+    // failure's message; one that succeeds signals what it changed. Positions count microseconds.
+    Q_SCRIPTABLE void Play();
+    Q_SCRIPTABLE void Pause();
+    Q_SCRIPTABLE void Stop();
+    Q_SCRIPTABLE void PlayPause();
+    Q_SCRIPTABLE void Seek(qlonglong Offset);
+    Q_SCRIPTABLE void SetPosition(const QDBusObjectPath& TrackId, qlonglong Position); // ignored for another song
+    Q_SCRIPTABLE void OpenUri(const QString& Uri); // a local file's; an error for any other
+
+Q_SIGNALS:
+    Q_SCRIPTABLE void Seeked(qlonglong Position);
 
 private:
     struct TSeen {
@@ -59,10 +73,17 @@ private:
     TSeen Now();
     void Run(const std::function<void()>& Command);
 
+    QString PlaybackStatus() const;
+    double Rate() const { return 1.0; } // the one rate there is
+    QVariantMap Metadata() const;
+    qlonglong Position() const;
+    bool CanGoNext() const { return false; } // one song at a time
+    bool SongOpen() const;
+    bool CanControl() const { return true; }
+
     TMprisPlayer& FPlayer;
     TOpenGate& FOpens;
     TMprisNames FNames;
-    std::optional<QDBusConnection> FBus; // once registered
     TSeen FSignalled;
-    TPlayerAdaptor* FPlayerAdaptor; // a Qt child, as is the root interface's
+    TBusObject FServed;
 };

@@ -6,6 +6,7 @@
 #include <QDBusConnection>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QStringList>
 
 #include <functional>
 
@@ -32,12 +33,20 @@ public:
     }
     ~PrivateBus()
     {
+        for (const QString& Name : FConnections) // so the next bus's connection of that name is new
+            QDBusConnection::disconnectFromBus(Name);
         FDaemon.terminate();
         FDaemon.waitForFinished();
     }
-    QDBusConnection Connect(const QString& Name) const { return QDBusConnection::connectToBus(FAddress, Name); }
+    QDBusConnection Connect(const QString& Name)
+    {
+        FConnections.append(Name);
+        return QDBusConnection::connectToBus(FAddress, Name);
+    }
+    const QString& Address() const { return FAddress; } // for clients in other processes
 
 private:
     QProcess FDaemon;
     QString FAddress;
+    QStringList FConnections;
 };
