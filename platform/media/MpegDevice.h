@@ -1,19 +1,52 @@
 #pragma once
 
 // The MPEG audio device: one open file, played by a thread of its own, which alone reads the file
-// once it is open, so storage that stops answering holds no command. Commands come from one thread
-// at a time; status reads come from anywhere and never wait. The heard position is written under the
-// device's lock only, by the thread only while the play it follows is still its own: a command that
-// gave up waiting on the thread sets it, and the thread's late word cannot undo that.
+// once it is open, so storage that stops answering holds no command.
 //
-// Threads: the command's (the UI's); the open's, which reads the stream's start and the tags at the
-// end and no more, however long the file; the playback thread; the scan's, which reads the whole file
-// in the background for the exact length and seek index, and tells the open's callback when the
-// length it found differs. Limits count silence, never slowness: an open gives up once a request of
-// the song's storage has had no answer for 5 s, however long the requests that did answer took, and
-// a command waits 1 s at most for the playback thread to come out of the output (it never waits for
-// a read). A thread given up on stops at its next read that returns; a read the kernel holds (a FUSE
-// request its server has taken) cannot be stopped, and its thread ends only when the storage answers.
+// Threads
+//   UI        sends every command (one at a time) and reads the status, which never waits.
+//   open      OpenAside's: reads the stream's start and the tags at the end, however long the file;
+//             shares only its result with the waiting Open. Given up on, it ends at its next read
+//             that returns.
+//   playback  Run: decodes, writes to the output and publishes the heard position.
+//   scan      BackgroundScan's: reads the whole file for the exact length and seek index; tells
+//             the length sink (on its own thread) when the length differs, until Close stops it.
+//
+// What the playback thread is doing (FWhere), and who may touch what meanwhile
+//   Parked    waits for FWake with the lock let go; touches nothing. Commands own the output.
+//   Reading   in a read of the file (the decoder's Read or Seek), the lock let go, touching nothing
+//             but the decoder and FBlock. Commands own the output; a read the kernel holds may
+//             never end, so no command waits for one.
+//   Busy      holds the lock, or has let it go to call the output (Write, Delay, Hearing, the close
+//             of an output a command gave up on) or to wait for FWake. The output is the thread's;
+//             a command may only Interrupt it, and take the play (TakePlay) and wait for the
+//             thread to leave Busy.
+//   Gone      Run has returned; commands own everything.
+//   The fields from FMutex to FRunWritten are read and written under FMutex (FPlaying is also read
+//   without it). The decoder is the playback thread's, but for what never changes after the open,
+//   the length (atomic) and its listener (under SongLength's lock). The heard position
+//   (FHeard) is written under the lock only, by the thread only while the play it follows is still
+//   its own (FGeneration): a command that gave up waiting on the thread sets it, and the thread's
+//   late word cannot undo that. It is read from anywhere without waiting. A command that gives up
+//   on the thread leaves the output to it (FOutputLost): the thread closes it at its next park, and
+//   until then no play starts. Sinks are told with no lock held.
+//
+// Locks, in the order they are taken: the device's FMutex, then an output's own (commands start,
+// drop and close the output under FMutex). StorageWatch's, SongLength's and OpenAside's are taken
+// under no other and take none. The thread holds FMutex only for work that does not wait: what
+// waits (a read, the output's answer) runs with it let go, and an output that failed is closed
+// without waiting for it.
+//
+// Limits (MediaLimits.h), and the most a command takes in all
+//   Play, Stop, Seek, Close   CommandLimit, 1 s: the wait for the thread to leave the output and
+//                             the output's own answer (start, flush, close) share one deadline.
+//                             Past it the command fails with MCIERR_NO_AUDIO_OUTPUT and the
+//                             position stays where it was heard.
+//   Status, Seek while stopped   no wait beyond the lock.
+//   Open                      no bound on slow storage that answers: it gives up once a request of
+//                             the storage has had no answer for StorageSilenceLimit, 5 s.
+//   the thread's own waits    AnswerLimit, 1 s, for each request of the sound server; one that is
+//                             not answered fails the play.
 
 #include "AudioOutput.h"
 #include "Decoder.h"
@@ -31,14 +64,13 @@
 
 class MpegDevice {
 public:
-    // Opens FileName; the device, or the code saying why it can't be played. The open reads the
-    // file on a thread of its own and gives up on storage that has not answered by its limit.
-    // LengthSink, when given, hears each change of the length the scan makes, until the close.
+    // Opens FileName; the device, or the code saying why it can't be played. LengthSink, when given,
+    // hears each change of the length the scan makes, until the close.
     static MCIERROR Open(MCIDEVICEID Id, const std::string& FileName, MciNotifySink* LengthSink,
                          std::shared_ptr<MpegDevice>& Device);
-    // Silences the output and ends the thread, within the command limit. A thread held in a read of
-    // the file is left behind: it keeps the device alive through its own share until the read
-    // returns, then ends, touching neither the output nor a sink. No notice comes after.
+    // Silences the output and ends the thread. A thread held in a read of the file is left behind:
+    // it keeps the device alive through its own share until the read returns, then ends, touching
+    // neither the output nor a sink. No notice comes after.
     MCIERROR Close();
 
     MCIERROR Play(MciNotifySink* Sink); // returns at once; the sink hears how the play ended
@@ -51,10 +83,10 @@ public:
     bool Playing() const { return FPlaying; }
 
 private:
+    using Clock = HeardClock::Clock;
     enum class Step { Going, Unheard, Ended, Failed, Taken };
-    // Where the thread is, which tells what a command may touch. Reading: in a read of the file,
-    // outside the lock, touching nothing else until it takes the lock again.
-    enum class Where { Parked, Reading, Busy, Gone };
+    enum class Where { Parked, Reading, Busy, Gone }; // see the top of this file
+
     struct Halted {
         int64_t Heard = 0; // the frame heard when the play was stopped
         bool Lost = false; // the output failed to silence, and is closed
@@ -80,8 +112,9 @@ private:
     std::optional<int64_t> FollowUnlocked(std::unique_lock<std::mutex>& Lock, uint64_t Generation, int64_t Limit);
     int64_t BlockFrames() const;
     void EndPlay(std::unique_lock<std::mutex>& Lock, uint32_t NotifyCode);
-    Halted Halt(); // stops the thread's play
-    void CloseOutput();
+    bool TakePlay(std::unique_lock<std::mutex>& Lock, Clock::time_point Deadline);
+    Halted Halt(Clock::time_point Deadline); // stops the thread's play
+    void CloseOutput(Clock::time_point Deadline);
     MCIERROR LosePlay();
     void MoveTo(int64_t Frame);
     void Resume();
@@ -107,8 +140,6 @@ private:
     uint64_t FGeneration = 0; // moves on with every command that takes the play from the thread
     MciNotifySink* FSink = nullptr;
     std::atomic<bool> FPlaying = false;
-
-    // Owned by the thread while it is busy with a play, by commands otherwise.
     int64_t FRunStart = 0;   // frame the current run of playing began at
     int64_t FRunWritten = 0; // frames given to the output since
 

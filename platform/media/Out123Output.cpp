@@ -17,9 +17,10 @@ constexpr const char* Driver = "alsa";
 // the writes wait.
 class Out123Output final : public DeviceOutput {
 public:
-    ~Out123Output() override { Close(); }
+    ~Out123Output() override { Close({}); }
 
-    bool Start(long Rate, int Channels) override
+    // A card answers or fails at once: ALSA has no server to wait on, so no call here needs a deadline.
+    bool Start(long Rate, int Channels, Clock::time_point) override
     {
         std::lock_guard Lock(FCallMutex);
         FHandle = out123_new();
@@ -67,10 +68,9 @@ public:
     int64_t Delay(Clock::time_point Now) override { return FEstimate.Level(Now); }
     bool Hearing() const override { return true; } // the estimate counts a stalled device as full
 
-    // A card answers or fails at once: ALSA has no server to wait on.
     bool NoAnswer() const override { return false; }
 
-    bool Drop() override
+    bool Drop(Clock::time_point) override
     {
         std::lock_guard Lock(FCallMutex);
         if (FHandle)
@@ -80,7 +80,7 @@ public:
         return true;
     }
 
-    void Close() override
+    void Close(Clock::time_point) override
     {
         std::lock_guard Lock(FCallMutex);
         Release();

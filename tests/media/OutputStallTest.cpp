@@ -65,7 +65,7 @@ private:
 class GatedOutput final : public AudioOutput {
 public:
     explicit GatedOutput(OutputGate& Gate) : FGate(Gate), FInner(MakeNullOutput(true)) {}
-    bool Start(long Rate, int Channels) override { return FInner->Start(Rate, Channels); }
+    bool Start(long Rate, int Channels, Clock::time_point Deadline) override { return FInner->Start(Rate, Channels, Deadline); }
     bool Write(const unsigned char* Data, size_t Bytes) override
     {
         FGate.Pass(Held::InWrite);
@@ -74,11 +74,11 @@ public:
     void Interrupt() override { FInner->Interrupt(); }
     int64_t Delay(Clock::time_point Now) override { return FInner->Delay(Now); }
     bool Hearing() const override { return true; }
-    bool Drop() override { return FInner->Drop(); }
-    void Close() override
+    bool Drop(Clock::time_point Deadline) override { return FInner->Drop(Deadline); }
+    void Close(Clock::time_point Deadline) override
     {
         FGate.Pass(Held::InClose);
-        FInner->Close();
+        FInner->Close(Deadline);
     }
 
 private:

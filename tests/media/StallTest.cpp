@@ -93,13 +93,13 @@ class WatchedOutput final : public AudioOutput {
 public:
     // A buffer of 2 s: what a stop must silence is still there when it comes.
     explicit WatchedOutput(AudioOutput*& Watch) : FInner(MakeNullOutput(true, 2000)) { Watch = this; }
-    bool Start(long Rate, int Channels) override { return FInner->Start(Rate, Channels); }
+    bool Start(long Rate, int Channels, Clock::time_point Deadline) override { return FInner->Start(Rate, Channels, Deadline); }
     bool Write(const unsigned char* Data, size_t Bytes) override { return FInner->Write(Data, Bytes); }
     void Interrupt() override { FInner->Interrupt(); }
     int64_t Delay(Clock::time_point Now) override { return FInner->Delay(Now); }
     bool Hearing() const override { return true; }
-    bool Drop() override { return FInner->Drop(); }
-    void Close() override { FInner->Close(); }
+    bool Drop(Clock::time_point Deadline) override { return FInner->Drop(Deadline); }
+    void Close(Clock::time_point Deadline) override { FInner->Close(Deadline); }
 
 private:
     std::unique_ptr<AudioOutput> FInner;
