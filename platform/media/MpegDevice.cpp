@@ -53,15 +53,15 @@ MCIERROR MpegDevice::Close()
     MciNotifySink* Sink = FPlay ? std::exchange(FSink, nullptr) : nullptr;
     FQuit = true;
     const bool OutputFree = TakePlay(Lock, Deadline);
+    // A thread still in the output past the limit keeps it, and it closes with the device.
+    if (OutputFree)
+        FOutput->Close(Deadline);
     const bool Ended = FWhere == Where::Gone;
     Lock.unlock();
     if (Ended)
         FThread.join();
     else
         FThread.detach();
-    // A thread still in the output past the limit keeps it, and it closes with the device.
-    if (OutputFree)
-        FOutput->Close(Deadline);
     Notify(Sink, MCI_NOTIFY_ABORTED);
     return OutputFree ? 0 : MCIERR_NO_AUDIO_OUTPUT;
 }
@@ -323,10 +323,8 @@ MpegDevice::OutputWord MpegDevice::AskOutput()
     return {Queued, Queued >= 0 && FOutput->Hearing(), Now};
 }
 
-// Under the lock, the play still the thread's: what the output said is heard of the run's first
-// Limit frames. A command that took the play over while the thread was out in the output has set the
-// position itself, and a late word from the output must not undo it, so the lock makes each write
-// of the position the only one.
+// Under the lock, the play still the thread's (the heard position's rule: MpegDevice.h): what the
+// output said is heard of the run's first Limit frames.
 void MpegDevice::PublishHeard(const OutputWord& Said, int64_t Limit)
 {
     if (Said.Hearing)

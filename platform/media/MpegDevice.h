@@ -4,46 +4,47 @@
 // once it is open, so storage that stops answering holds no command.
 //
 // Threads
-//   UI        sends every command (one at a time) and reads the status, which never waits.
-//   open      OpenAside's: reads the stream's start and the tags at the end, however long the file;
-//             shares only its result with the waiting Open. Given up on, it ends at its next read
-//             that returns.
-//   playback  Run: decodes, writes to the output and publishes the heard position.
-//   scan      BackgroundScan's: reads the whole file for the exact length and seek index; tells
-//             the length sink (on its own thread) when the length differs, until Close stops it.
+//   UI        sends every command, one at a time, and reads the status.
+//   open      OpenAside's: reads the stream's start and the tags at the end, however long the file,
+//             and hands the decoder to the waiting Open. Given up on, it ends at its next read that
+//             returns.
+//   playback  Run: reads and decodes the file, writes to the output, publishes the heard position.
+//   scan      BackgroundScan's: reads the whole file for the exact length and seek index, and tells
+//             the length sink, on its own thread, when the length differs, until Close stops it.
 //
-// What the playback thread is doing (FWhere), and who may touch what meanwhile
-//   Parked    waits for FWake with the lock let go; touches nothing. Commands own the output.
-//   Reading   in a read of the file (the decoder's Read or Seek), the lock let go, touching nothing
-//             but the decoder and FBlock. Commands own the output; a read the kernel holds may
-//             never end, so no command waits for one.
-//   Busy      holds the lock, or has let it go to call the output (Write, Delay, Hearing, the close
-//             of an output a command gave up on) or to wait for FWake. The output is the thread's;
-//             a command may only Interrupt it, and take the play (TakePlay) and wait for the
-//             thread to leave Busy.
-//   Gone      Run has returned; commands own everything.
-//   The fields from FMutex to FRunWritten are read and written under FMutex (FPlaying is also read
-//   without it). The decoder is the playback thread's, but for what never changes after the open,
-//   the length (atomic) and its listener (under SongLength's lock). The heard position
-//   (FHeard) is written under the lock only, by the thread only while the play it follows is still
-//   its own (FGeneration): a command that gave up waiting on the thread sets it, and the thread's
-//   late word cannot undo that. It is read from anywhere without waiting. A command that gives up
-//   on the thread leaves the output to it (FOutputLost): the thread closes it at its next park, and
-//   until then no play starts. Sinks are told with no lock held.
+// Where the playback thread is (FWhere), and what it touches there
+//   Parked    waits for FWake, the lock let go; touches nothing.
+//   Reading   in a read of the file (the decoder's Read or Seek), the lock let go; touches the decoder
+//             and FBlock only. A read the kernel holds may never end, so no command waits for one.
+//   Busy      holds the lock, or has let it go to call the output or to wait for FWake.
+//   Gone      Run has returned; touches nothing.
+// The output: the thread calls it with the lock let go only for a play that was its own when it let
+// go (Write, Delay, Hearing), or to close one a command gave up on (FOutputLost, until which no play
+// starts). Every other call, the thread's or a command's, is made under FMutex, and a command
+// that takes the play (TakePlay) first waits until the thread is not Busy (Gone, when it quits)
+// before it calls the output. Interrupt alone may come at any time.
+// The fields from FMutex to FRunWritten are read and written under FMutex; FPlaying is also read
+// without it. The decoder is the playback thread's, but for what never changes after the open, the
+// length (atomic) and its listener (SongLength's lock). The heard position (FHeard) is written under
+// FMutex only, by the thread only for a play still its own: a command that gave up waiting on the
+// thread sets it, and the thread's late word cannot undo that. It is read from anywhere, never
+// waiting. Sinks are told with no lock held.
 //
-// Locks, in the order they are taken: the device's FMutex, then an output's own (commands start,
-// drop and close the output under FMutex). StorageWatch's, SongLength's and OpenAside's are taken
-// under no other and take none. The thread holds FMutex only for work that does not wait: what
-// waits (a read, the output's answer) runs with it let go, and an output that failed is closed
-// without waiting for it.
+// Locks, in the order they are taken: FMutex, then an output's own. StorageWatch's and OpenAside's
+// are taken with no other held; SongLength's is held while the length sink is told, so the sink
+// sends no command (Close waits for it). The thread holds FMutex only for work that does not wait:
+// what waits (a read, the output's answer) runs with the lock let go, and an output that failed is
+// closed without waiting for it.
 //
 // Limits (MediaLimits.h), and the most a command takes in all
-//   Play, Stop, Seek, Close   CommandLimit, 1 s: the wait for the thread to leave the output and
-//                             the output's own answer (start, flush, close) share one deadline.
-//                             Past it the command fails with MCIERR_NO_AUDIO_OUTPUT and the
+//   Play, Stop, Seek, Close   CommandLimit, 1 s, and what follows its deadline, which waits on
+//                             nothing: the wait for the thread to leave the output and the output's
+//                             own answer (start, flush, close) share one deadline. Past it the
+//                             output is given up: Play, Stop and Seek answer MCIERR_NO_AUDIO_OUTPUT
+//                             (Close too, while the thread is still in the output), and the
 //                             position stays where it was heard.
-//   Status, Seek while stopped   no wait beyond the lock.
-//   Open                      no bound on slow storage that answers: it gives up once a request of
+//   Stop or Seek while stopped   the lock only. The status takes no lock.
+//   Open                      no bound while slow storage answers: it gives up once a request of
 //                             the storage has had no answer for StorageSilenceLimit, 5 s.
 //   the thread's own waits    AnswerLimit, 1 s, for each request of the sound server; one that is
 //                             not answered fails the play.
@@ -121,7 +122,7 @@ private:
     void Notify(MciNotifySink* Sink, uint32_t Code) const;
 
     const MCIDEVICEID FId;
-    std::unique_ptr<Decoder> FDecoder; // the thread's alone
+    std::unique_ptr<Decoder> FDecoder;
     std::unique_ptr<AudioOutput> FOutput;
     HeardClock FHeard;
     std::vector<unsigned char> FBlock;
@@ -133,9 +134,7 @@ private:
     Where FWhere = Where::Parked;
     bool FQuit = false;
     bool FOutputOpen = false;
-    // A command gave up waiting for the thread to come out of the output: the thread closes it
-    // when it does, and until then no play can start.
-    bool FOutputLost = false;
+    bool FOutputLost = false; // a command gave up on the thread in the output: the thread closes it
     std::optional<int64_t> FMoveTo; // where the decoder is to go before it reads on
     uint64_t FGeneration = 0; // moves on with every command that takes the play from the thread
     MciNotifySink* FSink = nullptr;

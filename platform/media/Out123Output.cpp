@@ -17,9 +17,9 @@ constexpr const char* Driver = "alsa";
 // the writes wait.
 class Out123Output final : public DeviceOutput {
 public:
-    ~Out123Output() override { Close({}); }
+    ~Out123Output() override { Release(); }
 
-    // A card answers or fails at once: ALSA has no server to wait on, so no call here needs a deadline.
+    // The deadlines go unused: see NoAnswer.
     bool Start(long Rate, int Channels, Clock::time_point) override
     {
         std::lock_guard Lock(FCallMutex);
@@ -68,6 +68,7 @@ public:
     int64_t Delay(Clock::time_point Now) override { return FEstimate.Level(Now); }
     bool Hearing() const override { return true; } // the estimate counts a stalled device as full
 
+    // A card answers or fails at once: ALSA has no server to wait on.
     bool NoAnswer() const override { return false; }
 
     bool Drop(Clock::time_point) override
