@@ -1,8 +1,10 @@
 #pragma once
 
 // Every time limit of the media service, for the code that waits and for the tests that check it
-// (scripts read them through the media_limits program). Each counts silence: how long a request has
-// gone unanswered, never how long the work took. MpegDevice.h tells who waits by which.
+// (scripts read them through the media_limits program). The thread's and the open's count silence:
+// how long a request has gone unanswered, never how long the work took. A command's bounds its whole
+// answer, as a command only waits for answers (the playback thread's, the sound server's), never
+// for work. MpegDevice.h tells who waits by which.
 
 #include <chrono>
 
