@@ -43,7 +43,7 @@ Figures Summary(std::vector<double> Samples)
 class FirstBlockOutput final : public AudioOutput {
 public:
     FirstBlockOutput() : FInner(MakeNullOutput(true)) {}
-    bool Start(long Rate, int Channels) override { return FInner->Start(Rate, Channels); }
+    bool Start(long Rate, int Channels, Clock::time_point Deadline) override { return FInner->Start(Rate, Channels, Deadline); }
     bool Write(const unsigned char* Data, size_t Bytes) override
     {
         {
@@ -56,8 +56,8 @@ public:
     void Interrupt() override { FInner->Interrupt(); }
     int64_t Delay(Clock::time_point Now) override { return FInner->Delay(Now); }
     bool Hearing() const override { return FInner->Hearing(); }
-    bool Drop() override { return FInner->Drop(); }
-    void Close() override { FInner->Close(); }
+    bool Drop(Clock::time_point Deadline) override { return FInner->Drop(Deadline); }
+    void Close(Clock::time_point Deadline) override { FInner->Close(Deadline); }
 
     static void Forget()
     {

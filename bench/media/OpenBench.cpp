@@ -32,7 +32,7 @@ double Ms(Clock::duration D) { return std::chrono::duration<double, std::milli>(
 // A null output that tells when it is first given a block.
 class FirstBlock final : public AudioOutput {
 public:
-    bool Start(long Rate, int Channels) override { return FInner->Start(Rate, Channels); }
+    bool Start(long Rate, int Channels, Clock::time_point Deadline) override { return FInner->Start(Rate, Channels, Deadline); }
     bool Write(const unsigned char* Data, size_t Bytes) override
     {
         {
@@ -45,8 +45,8 @@ public:
     void Interrupt() override { FInner->Interrupt(); }
     int64_t Delay(Clock::time_point Now) override { return FInner->Delay(Now); }
     bool Hearing() const override { return FInner->Hearing(); }
-    bool Drop() override { return FInner->Drop(); }
-    void Close() override { FInner->Close(); }
+    bool Drop(Clock::time_point Deadline) override { return FInner->Drop(Deadline); }
+    void Close(Clock::time_point Deadline) override { FInner->Close(Deadline); }
 
     static inline std::mutex Mutex;
     static inline std::condition_variable Changed;

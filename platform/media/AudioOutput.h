@@ -1,8 +1,8 @@
 #pragma once
 
-// Where a device's decoded audio goes. One thread at a time calls the members other than Interrupt:
-// the playback thread while it plays, a command while that thread is parked or in a read of the
-// file. Interrupt comes from a command's thread, to get the playback thread out of a waiting Write.
+// Where a device's decoded audio goes. Which thread calls which member, and when: the contract at
+// the top of MpegDevice.h. A call that waits on the device ends by the Deadline given, or for the
+// members that take none, by AnswerLimit (MediaLimits.h) after it began.
 
 #include <chrono>
 #include <cstddef>
@@ -17,8 +17,8 @@ public:
     virtual ~AudioOutput() = default;
 
     // Opens the sound device for 16-bit samples at this rate and channel count; false when there is
-    // none, or it did not answer in time.
-    virtual bool Start(long Rate, int Channels) = 0;
+    // none, or it did not answer by Deadline.
+    virtual bool Start(long Rate, int Channels, Clock::time_point Deadline) = 0;
     // Queues whole frames, waiting while the device is full; false when the device failed.
     virtual bool Write(const unsigned char* Data, size_t Bytes) = 0;
     // Makes a waiting Write, and every Write until the next Drop, return at once; they may lose
@@ -31,10 +31,11 @@ public:
     // start (a sound server's sink that starts a new stream late) or ran dry, so hearing stands still.
     virtual bool Hearing() const = 0;
     // Silences the device at once, forgetting what is queued; ends an Interrupt. False when the
-    // device failed, or did not answer in time (a sound server that stopped).
-    virtual bool Drop() = 0;
-    // Closes the device; the next Start opens it again.
-    virtual void Close() = 0;
+    // device failed, or did not answer by Deadline (a sound server that stopped).
+    virtual bool Drop(Clock::time_point Deadline) = 0;
+    // Closes the device, silencing it first, waiting no later than Deadline; the next Start opens it
+    // again.
+    virtual void Close(Clock::time_point Deadline) = 0;
 };
 
 using AudioOutputFactory = std::function<std::unique_ptr<AudioOutput>()>;

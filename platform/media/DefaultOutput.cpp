@@ -9,11 +9,11 @@ namespace {
 // ends the choice.
 class FirstThatStarts final : public AudioOutput {
 public:
-    bool Start(long Rate, int Channels) override
+    bool Start(long Rate, int Channels, Clock::time_point Deadline) override
     {
         for (const auto Make : Choices) {
             FChosen = Make();
-            if (FChosen->Start(Rate, Channels))
+            if (FChosen->Start(Rate, Channels, Deadline))
                 return true;
             if (FChosen->NoAnswer())
                 return false;
@@ -29,11 +29,11 @@ public:
     }
     int64_t Delay(Clock::time_point Now) override { return FChosen->Delay(Now); }
     bool Hearing() const override { return FChosen->Hearing(); }
-    bool Drop() override { return !FChosen || FChosen->Drop(); }
-    void Close() override
+    bool Drop(Clock::time_point Deadline) override { return !FChosen || FChosen->Drop(Deadline); }
+    void Close(Clock::time_point Deadline) override
     {
         if (FChosen)
-            FChosen->Close();
+            FChosen->Close(Deadline);
     }
 
 private:

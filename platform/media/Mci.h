@@ -25,7 +25,6 @@ constexpr uint32_t MCI_WAIT = 0x2;
 constexpr uint32_t MCI_FROM = 0x4;
 constexpr uint32_t MCI_TO = 0x8;
 // Flags of single commands
-constexpr uint32_t MCI_OPEN_SHAREABLE = 0x100;
 constexpr uint32_t MCI_OPEN_ELEMENT = 0x200;
 constexpr uint32_t MCI_OPEN_TYPE = 0x2000;
 constexpr uint32_t MCI_STATUS_ITEM = 0x100;
@@ -86,8 +85,7 @@ constexpr MCIERROR MCIERR_NOT_MPEG_AUDIO = 512;
 // reads stopped coming back).
 constexpr MCIERROR MCIERR_STORAGE_NO_ANSWER = 513;
 
-// Completion notices, and the message that carries them
-constexpr uint32_t MM_MCINOTIFY = 0x03B9;
+// Completion notices
 constexpr uint32_t MCI_NOTIFY_SUCCESSFUL = 0x1;
 constexpr uint32_t MCI_NOTIFY_SUPERSEDED = 0x2;
 constexpr uint32_t MCI_NOTIFY_ABORTED = 0x4;

@@ -1,5 +1,6 @@
 #include "MpegDevice.h"
 
+#include "MediaLimits.h"
 #include "OpenAside.h"
 
 #include <algorithm>
@@ -21,9 +22,6 @@ constexpr size_t FirstBlockShare = 5;
 // plays: a full output takes the next block only once its server asks for more, which may come a
 // block's time after it began to play.
 constexpr auto HearingCheck = std::chrono::milliseconds(100);
-
-// Every wait of a command on the playback thread ends by this, as the sound server's answers do.
-constexpr auto CommandLimit = std::chrono::seconds(1);
 
 } // namespace
 
@@ -49,30 +47,21 @@ MpegDevice::MpegDevice(MCIDEVICEID Id, std::unique_ptr<Decoder> Source)
 
 MCIERROR MpegDevice::Close()
 {
+    const auto Deadline = Clock::now() + CommandLimit;
     FDecoder->ListenToLength(nullptr);
-    MciNotifySink* Sink = nullptr;
-    {
-        std::lock_guard Lock(FMutex);
-        Sink = FPlay ? std::exchange(FSink, nullptr) : nullptr;
-        FQuit = true;
-        FPlay = false;
-        FPlaying = false;
-        ++FGeneration;
-    }
-    FOutput->Interrupt();
-    FWake.notify_all();
     std::unique_lock Lock(FMutex);
-    const bool OutputFree =
-        FParked.wait_for(Lock, CommandLimit, [this] { return FWhere == Where::Gone || FWhere == Where::Reading; });
+    MciNotifySink* Sink = FPlay ? std::exchange(FSink, nullptr) : nullptr;
+    FQuit = true;
+    const bool OutputFree = TakePlay(Lock, Deadline);
+    // A thread still in the output past the limit keeps it, and it closes with the device.
+    if (OutputFree)
+        FOutput->Close(Deadline);
     const bool Ended = FWhere == Where::Gone;
     Lock.unlock();
     if (Ended)
         FThread.join();
     else
         FThread.detach();
-    // A thread still in the output past the limit keeps it, and it closes with the device.
-    if (OutputFree)
-        FOutput->Close();
     Notify(Sink, MCI_NOTIFY_ABORTED);
     return OutputFree ? 0 : MCIERR_NO_AUDIO_OUTPUT;
 }
@@ -85,6 +74,7 @@ void MpegDevice::Notify(MciNotifySink* Sink, uint32_t Code) const
 
 MCIERROR MpegDevice::Play(MciNotifySink* Sink)
 {
+    const auto Deadline = Clock::now() + CommandLimit;
     std::unique_lock Lock(FMutex);
     if (FPlay) {
         // Playing goes on; only the notice changes hands.
@@ -96,7 +86,7 @@ MCIERROR MpegDevice::Play(MciNotifySink* Sink)
     if (FOutputLost)
         return MCIERR_NO_AUDIO_OUTPUT;
     if (!FOutputOpen) {
-        FOutputOpen = FOutput->Start(FDecoder->Rate(), FDecoder->Channels());
+        FOutputOpen = FOutput->Start(FDecoder->Rate(), FDecoder->Channels(), Deadline);
         if (!FOutputOpen)
             return MCIERR_NO_AUDIO_OUTPUT;
     }
@@ -117,35 +107,42 @@ void MpegDevice::Resume()
     FWake.notify_all();
 }
 
-// The thread is got out of the output (a read of the file it may be in need not end), and the
-// output silenced. One that does not silence (its server stopped answering) is closed, and the play
-// it was giving counts as lost; so is one the thread does not come out of by the limit.
-MpegDevice::Halted MpegDevice::Halt()
+// Under the lock: takes the play from the thread and gets it out of the output, waiting by Deadline
+// until it is (a read of the file it may be in need not end) and, once quitting, until it has gone.
+// False when it is still in the output; the output is then the thread's.
+bool MpegDevice::TakePlay(std::unique_lock<std::mutex>& Lock, Clock::time_point Deadline)
 {
-    const int64_t Heard = FHeard.Heard(HeardClock::Clock::now());
-    {
-        std::lock_guard Lock(FMutex);
-        FPlay = false;
-        FPlaying = false;
-        ++FGeneration;
-    }
+    FPlay = false;
+    FPlaying = false;
+    ++FGeneration;
     FOutput->Interrupt();
     FWake.notify_all();
+    return FParked.wait_until(Lock, Deadline, [this] {
+        return FWhere == Where::Gone || FWhere == Where::Reading || (FWhere == Where::Parked && !FQuit);
+    });
+}
+
+// The output silenced, the play taken, by Deadline. One that does not silence (its server stopped
+// answering) is closed, and the play it was giving counts as lost; so is one the thread does not
+// come out of in time.
+MpegDevice::Halted MpegDevice::Halt(Clock::time_point Deadline)
+{
+    const int64_t Heard = FHeard.Heard(Clock::now());
     std::unique_lock Lock(FMutex);
-    if (!FParked.wait_for(Lock, CommandLimit, [this] { return FWhere != Where::Busy; })) {
+    if (!TakePlay(Lock, Deadline)) {
         FOutputLost = true;
         return {Heard, true};
     }
-    if (FOutput->Drop())
+    if (FOutput->Drop(Deadline))
         return {Heard, false};
-    CloseOutput();
+    CloseOutput(Deadline);
     return {Heard, true};
 }
 
 // Under the lock, the thread touching no output: the next Play opens it again.
-void MpegDevice::CloseOutput()
+void MpegDevice::CloseOutput(Clock::time_point Deadline)
 {
-    FOutput->Close();
+    FOutput->Close(Deadline);
     FOutputOpen = false;
 }
 
@@ -159,6 +156,7 @@ void MpegDevice::MoveTo(int64_t Frame)
 
 MCIERROR MpegDevice::Stop()
 {
+    const auto Deadline = Clock::now() + CommandLimit;
     MciNotifySink* Sink = nullptr;
     {
         std::lock_guard Lock(FMutex);
@@ -167,7 +165,7 @@ MCIERROR MpegDevice::Stop()
         Sink = FSink;
         FSink = nullptr;
     }
-    const Halted Stopped = Halt();
+    const Halted Stopped = Halt(Deadline);
     MoveTo(Stopped.Heard);
     Notify(Sink, Stopped.Lost ? MCI_NOTIFY_FAILURE : MCI_NOTIFY_ABORTED);
     return Stopped.Lost ? MCIERR_NO_AUDIO_OUTPUT : 0;
@@ -177,12 +175,13 @@ MCIERROR MpegDevice::Seek(int64_t Frame)
 {
     if (Frame < 0 || Frame > Length())
         return MCIERR_OUTOFRANGE;
+    const auto Deadline = Clock::now() + CommandLimit;
     bool WasPlaying;
     {
         std::lock_guard Lock(FMutex);
         WasPlaying = FPlay;
     }
-    const Halted Stopped = WasPlaying ? Halt() : Halted{};
+    const Halted Stopped = WasPlaying ? Halt(Deadline) : Halted{};
     MoveTo(Frame);
     if (Stopped.Lost)
         return LosePlay();
@@ -228,11 +227,15 @@ void MpegDevice::Run()
     FParked.notify_all();
 }
 
-// Waits for something to do; an output a command gave up on is closed first.
+// Waits for something to do; an output a command gave up on is closed first, with the lock let go
+// (it may wait on a server that stopped), as no command touches it meanwhile.
 void MpegDevice::Park(std::unique_lock<std::mutex>& Lock)
 {
     if (FOutputLost) {
-        CloseOutput();
+        Lock.unlock();
+        FOutput->Close(Clock::now() + AnswerLimit);
+        Lock.lock();
+        FOutputOpen = false;
         FOutputLost = false;
     }
     FWhere = Where::Parked;
@@ -320,10 +323,8 @@ MpegDevice::OutputWord MpegDevice::AskOutput()
     return {Queued, Queued >= 0 && FOutput->Hearing(), Now};
 }
 
-// Under the lock, the play still the thread's: what the output said is heard of the run's first
-// Limit frames. A command that took the play over while the thread was out in the output has set the
-// position itself, and a late word from the output must not undo it, so the lock makes each write
-// of the position the only one.
+// Under the lock, the play still the thread's (the heard position's rule: MpegDevice.h): what the
+// output said is heard of the run's first Limit frames.
 void MpegDevice::PublishHeard(const OutputWord& Said, int64_t Limit)
 {
     if (Said.Hearing)
@@ -375,13 +376,13 @@ void MpegDevice::FinishPlay(std::unique_lock<std::mutex>& Lock, uint64_t Generat
 }
 
 // The output failed (its server went away): the song holds where it was heard, and the next play
-// opens the output again. The lock keeps commands off the output meanwhile; the decoder goes back
-// to what was heard at the thread's next turn.
+// opens the output again. The lock keeps commands off the output meanwhile, so the failed output is
+// closed without waiting for it; the decoder goes back to what was heard at the thread's next turn.
 void MpegDevice::FailPlay(std::unique_lock<std::mutex>& Lock)
 {
-    FMoveTo = FHeard.Heard(HeardClock::Clock::now());
+    FMoveTo = FHeard.Heard(Clock::now());
     FHeard.Hold(*FMoveTo);
-    CloseOutput();
+    CloseOutput(Clock::now());
     EndPlay(Lock, MCI_NOTIFY_FAILURE);
 }
 

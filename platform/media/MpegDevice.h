@@ -1,19 +1,53 @@
 #pragma once
 
 // The MPEG audio device: one open file, played by a thread of its own, which alone reads the file
-// once it is open, so storage that stops answering holds no command. Commands come from one thread
-// at a time; status reads come from anywhere and never wait. The heard position is written under the
-// device's lock only, by the thread only while the play it follows is still its own: a command that
-// gave up waiting on the thread sets it, and the thread's late word cannot undo that.
+// once it is open, so storage that stops answering holds no command.
 //
-// Threads: the command's (the UI's); the open's, which reads the stream's start and the tags at the
-// end and no more, however long the file; the playback thread; the scan's, which reads the whole file
-// in the background for the exact length and seek index, and tells the open's callback when the
-// length it found differs. Limits count silence, never slowness: an open gives up once a request of
-// the song's storage has had no answer for 5 s, however long the requests that did answer took, and
-// a command waits 1 s at most for the playback thread to come out of the output (it never waits for
-// a read). A thread given up on stops at its next read that returns; a read the kernel holds (a FUSE
-// request its server has taken) cannot be stopped, and its thread ends only when the storage answers.
+// Threads
+//   UI        sends every command, one at a time, and reads the status.
+//   open      OpenAside's: reads the stream's start and the tags at the end, however long the file,
+//             and hands the decoder to the waiting Open. Given up on, it ends at its next read that
+//             returns.
+//   playback  Run: reads and decodes the file, writes to the output, publishes the heard position.
+//   scan      BackgroundScan's: reads the whole file for the exact length and seek index, and tells
+//             the length sink, on its own thread, when the length differs, until Close stops it.
+//
+// Where the playback thread is (FWhere), and what it touches there
+//   Parked    waits for FWake, the lock let go; touches nothing.
+//   Reading   in a read of the file (the decoder's Read or Seek), the lock let go; touches the decoder
+//             and FBlock only. A read the kernel holds may never end, so no command waits for one.
+//   Busy      holds the lock, or has let it go to call the output or to wait for FWake.
+//   Gone      Run has returned; touches nothing.
+// The output: the thread calls it with the lock let go only for a play that was its own when it let
+// go (Write, Delay, Hearing), or to close one a command gave up on (FOutputLost, until which no play
+// starts). Every other call, the thread's or a command's, is made under FMutex, and a command
+// that takes the play (TakePlay) first waits until the thread is not Busy (Gone, when it quits)
+// before it calls the output. Interrupt alone may come at any time.
+// The fields from FMutex to FRunWritten are read and written under FMutex; FPlaying is also read
+// without it. The decoder is the playback thread's, but for what never changes after the open, the
+// length (atomic) and its listener (SongLength's lock). The heard position (FHeard) is written under
+// FMutex only, by the thread only for a play still its own: a command that gave up waiting on the
+// thread sets it, and the thread's late word cannot undo that. It is read from anywhere, never
+// waiting. Sinks are told with no lock held.
+//
+// Locks, in the order they are taken: FMutex, then an output's own. StorageWatch's and OpenAside's
+// are taken with no other held; SongLength's is held while the length sink is told, so the sink
+// sends no command (Close waits for it). The thread holds FMutex only for work that does not wait:
+// what waits (a read, the output's answer) runs with the lock let go, and an output that failed is
+// closed without waiting for it.
+//
+// Limits (MediaLimits.h), and the most a command takes in all
+//   Play, Stop, Seek, Close   CommandLimit, 1 s, and what follows its deadline, which waits on
+//                             nothing: the wait for the thread to leave the output and the output's
+//                             own answer (start, flush, close) share one deadline. Past it the
+//                             output is given up: Play, Stop and Seek answer MCIERR_NO_AUDIO_OUTPUT
+//                             (Close too, while the thread is still in the output), and the
+//                             position stays where it was heard.
+//   Stop or Seek while stopped   the lock only. The status takes no lock.
+//   Open                      no bound while slow storage answers: it gives up once a request of
+//                             the storage has had no answer for StorageSilenceLimit, 5 s.
+//   the thread's own waits    AnswerLimit, 1 s, for each request of the sound server; one that is
+//                             not answered fails the play.
 
 #include "AudioOutput.h"
 #include "Decoder.h"
@@ -31,14 +65,13 @@
 
 class MpegDevice {
 public:
-    // Opens FileName; the device, or the code saying why it can't be played. The open reads the
-    // file on a thread of its own and gives up on storage that has not answered by its limit.
-    // LengthSink, when given, hears each change of the length the scan makes, until the close.
+    // Opens FileName; the device, or the code saying why it can't be played. LengthSink, when given,
+    // hears each change of the length the scan makes, until the close.
     static MCIERROR Open(MCIDEVICEID Id, const std::string& FileName, MciNotifySink* LengthSink,
                          std::shared_ptr<MpegDevice>& Device);
-    // Silences the output and ends the thread, within the command limit. A thread held in a read of
-    // the file is left behind: it keeps the device alive through its own share until the read
-    // returns, then ends, touching neither the output nor a sink. No notice comes after.
+    // Silences the output and ends the thread. A thread held in a read of the file is left behind:
+    // it keeps the device alive through its own share until the read returns, then ends, touching
+    // neither the output nor a sink. No notice comes after.
     MCIERROR Close();
 
     MCIERROR Play(MciNotifySink* Sink); // returns at once; the sink hears how the play ended
@@ -51,10 +84,10 @@ public:
     bool Playing() const { return FPlaying; }
 
 private:
+    using Clock = HeardClock::Clock;
     enum class Step { Going, Unheard, Ended, Failed, Taken };
-    // Where the thread is, which tells what a command may touch. Reading: in a read of the file,
-    // outside the lock, touching nothing else until it takes the lock again.
-    enum class Where { Parked, Reading, Busy, Gone };
+    enum class Where { Parked, Reading, Busy, Gone }; // see the top of this file
+
     struct Halted {
         int64_t Heard = 0; // the frame heard when the play was stopped
         bool Lost = false; // the output failed to silence, and is closed
@@ -80,15 +113,16 @@ private:
     std::optional<int64_t> FollowUnlocked(std::unique_lock<std::mutex>& Lock, uint64_t Generation, int64_t Limit);
     int64_t BlockFrames() const;
     void EndPlay(std::unique_lock<std::mutex>& Lock, uint32_t NotifyCode);
-    Halted Halt(); // stops the thread's play
-    void CloseOutput();
+    bool TakePlay(std::unique_lock<std::mutex>& Lock, Clock::time_point Deadline);
+    Halted Halt(Clock::time_point Deadline); // stops the thread's play
+    void CloseOutput(Clock::time_point Deadline);
     MCIERROR LosePlay();
     void MoveTo(int64_t Frame);
     void Resume();
     void Notify(MciNotifySink* Sink, uint32_t Code) const;
 
     const MCIDEVICEID FId;
-    std::unique_ptr<Decoder> FDecoder; // the thread's alone
+    std::unique_ptr<Decoder> FDecoder;
     std::unique_ptr<AudioOutput> FOutput;
     HeardClock FHeard;
     std::vector<unsigned char> FBlock;
@@ -100,15 +134,11 @@ private:
     Where FWhere = Where::Parked;
     bool FQuit = false;
     bool FOutputOpen = false;
-    // A command gave up waiting for the thread to come out of the output: the thread closes it
-    // when it does, and until then no play can start.
-    bool FOutputLost = false;
+    bool FOutputLost = false; // a command gave up on the thread in the output: the thread closes it
     std::optional<int64_t> FMoveTo; // where the decoder is to go before it reads on
     uint64_t FGeneration = 0; // moves on with every command that takes the play from the thread
     MciNotifySink* FSink = nullptr;
     std::atomic<bool> FPlaying = false;
-
-    // Owned by the thread while it is busy with a play, by commands otherwise.
     int64_t FRunStart = 0;   // frame the current run of playing began at
     int64_t FRunWritten = 0; // frames given to the output since
 

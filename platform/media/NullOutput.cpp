@@ -12,7 +12,7 @@ class NullOutput final : public AudioOutput {
 public:
     NullOutput(bool Paced, int BufferMs) : FPaced(Paced), FBufferMs(BufferMs) {}
 
-    bool Start(long Rate, int Channels) override
+    bool Start(long Rate, int Channels, Clock::time_point) override
     {
         std::lock_guard Lock(FMutex);
         FRate = Rate;
@@ -59,7 +59,7 @@ public:
 
     bool Hearing() const override { return true; } // from the first frame on
 
-    bool Drop() override
+    bool Drop(Clock::time_point) override
     {
         std::lock_guard Lock(FMutex);
         FQueued = 0;
@@ -67,7 +67,7 @@ public:
         return true;
     }
 
-    void Close() override { Drop(); }
+    void Close(Clock::time_point Deadline) override { Drop(Deadline); }
 
 private:
     // The card hears its queue at the rate since the last look.

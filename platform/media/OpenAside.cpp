@@ -1,5 +1,6 @@
 #include "OpenAside.h"
 
+#include "MediaLimits.h"
 #include "StorageWatch.h"
 
 #include <chrono>
@@ -9,9 +10,6 @@
 #include <utility>
 
 namespace {
-
-// Long enough for a share that answers late; storage silent this long is taken for gone.
-constexpr auto StorageSilenceLimit = std::chrono::seconds(5);
 
 // Shared by the waiting command and the opening thread, so either may go first.
 struct Opening {

@@ -11,7 +11,8 @@
 #include <string>
 
 // Opens FileName into Source; 0, the code saying why it can't be played, or MCIERR_STORAGE_NO_ANSWER
-// once a request of the song's storage has had no answer for 5 s. That open is given up on: its
-// thread stops at its next request that returns (one the kernel holds ends only when the storage
-// answers), and what it opened goes with it.
+// once a request of the song's storage has had no answer for StorageSilenceLimit (MediaLimits.h),
+// long enough for a share that answers late. That open is given up on: its thread stops at its next
+// request that returns (one the kernel holds ends only when the storage answers), and what it
+// opened goes with it.
 MCIERROR OpenAside(const std::string& FileName, std::unique_ptr<Decoder>& Source);

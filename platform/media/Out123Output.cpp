@@ -17,9 +17,10 @@ constexpr const char* Driver = "alsa";
 // the writes wait.
 class Out123Output final : public DeviceOutput {
 public:
-    ~Out123Output() override { Close(); }
+    ~Out123Output() override { Release(); }
 
-    bool Start(long Rate, int Channels) override
+    // The deadlines go unused: see NoAnswer.
+    bool Start(long Rate, int Channels, Clock::time_point) override
     {
         std::lock_guard Lock(FCallMutex);
         FHandle = out123_new();
@@ -70,7 +71,7 @@ public:
     // A card answers or fails at once: ALSA has no server to wait on.
     bool NoAnswer() const override { return false; }
 
-    bool Drop() override
+    bool Drop(Clock::time_point) override
     {
         std::lock_guard Lock(FCallMutex);
         if (FHandle)
@@ -80,7 +81,7 @@ public:
         return true;
     }
 
-    void Close() override
+    void Close(Clock::time_point) override
     {
         std::lock_guard Lock(FCallMutex);
         Release();

@@ -1,4 +1,5 @@
 #include "DeviceOutputs.h"
+#include "MediaLimits.h"
 
 #include <pulse/pulseaudio.h>
 
@@ -17,8 +18,8 @@ using namespace std::chrono_literals;
 
 // The server asks for more only once RequestMs has played, so it wakes us once a second rather
 // than forty, and holds about twice that in the stream. With the latency adjusted, it gives
-// the sink half of what the target leaves over those two requests: SinkMs, small as before, so what
-// the sink has taken is little (a sink that cannot take it back plays it out after a stop; the null
+// the sink half of what the target leaves over those two requests: SinkMs, small, so what the sink
+// has taken is little (a sink that cannot take it back plays it out after a stop; the null
 // sink's monitor lost the start of short songs with a sink buffer of 250 ms). The position does not
 // depend on the sizes: it comes from the server's own count of what is queued.
 constexpr uint32_t RequestMs = 1000;
@@ -27,9 +28,6 @@ constexpr uint32_t TargetMs = 2 * RequestMs + 2 * SinkMs;
 
 // Rounds of the loop, none waiting, that a write gives the connection before it waits for it.
 constexpr int FreeSendRounds = 8;
-// How long any wait for the server's answer lasts before the server is taken for gone: a server
-// that is there but stopped (SIGSTOP, swapped out) must never hold the window.
-constexpr auto AnswerLimit = 1s;
 // A count of what is queued holds for this long while the stream is fed and playing: in between,
 // the queue goes down at the rate, so no round trip to the server (and no wake of its own) is
 // needed for every block. A sound card's clock strays from ours by a fraction of a millisecond
@@ -54,14 +52,14 @@ public:
     PulseOutput() : FInterruptFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
     ~PulseOutput() override
     {
-        Close();
+        Release(Clock::now() + AnswerLimit);
         if (FInterruptFd >= 0)
             close(FInterruptFd);
     }
     PulseOutput(const PulseOutput&) = delete;
     PulseOutput& operator=(const PulseOutput&) = delete;
 
-    bool Start(long Rate, int Channels) override
+    bool Start(long Rate, int Channels, Clock::time_point Deadline) override
     {
         if (FInterruptFd < 0)
             return false;
@@ -72,8 +70,8 @@ public:
         FNoAnswer = false;
         FLoopFailed = false;
         FInterrupted = false;
-        if (!Open(Clock::now() + AnswerLimit)) {
-            Release();
+        if (!Open(Deadline)) {
+            Release(Deadline);
             return false;
         }
         return true;
@@ -131,15 +129,15 @@ public:
 
     bool Hearing() const override { return FHearing; }
 
-    bool Drop() override
+    bool Drop(Clock::time_point Deadline) override
     {
         if (!FLoop)
             return true;
-        Flush();
+        Flush(Deadline);
         return !Failed();
     }
 
-    void Close() override { Release(); }
+    void Close(Clock::time_point Deadline) override { Release(Deadline); }
 
 private:
     // What the server said was queued, at At, with Written frames written then.
@@ -259,15 +257,15 @@ private:
     void AwaitRoom()
     {
         if (!Wait(Clock::now() + AnswerLimit))
-            Await(pa_stream_update_timing_info(FStream, Completed, this));
+            Await(pa_stream_update_timing_info(FStream, Completed, this), Clock::now() + AnswerLimit);
     }
 
     // Ends an Interrupt.
-    void Flush()
+    void Flush(Clock::time_point Deadline)
     {
         FInterrupted = false;
         if (!Failed())
-            Await(pa_stream_flush(FStream, Completed, this));
+            Await(pa_stream_flush(FStream, Completed, this), Deadline);
         FWritten = 0;
         FDry = false;
         FStartPending = true;
@@ -291,7 +289,7 @@ private:
     void Recount()
     {
         FCount.Valid = false;
-        if (!Await(pa_stream_update_timing_info(FStream, Completed, this)))
+        if (!Await(pa_stream_update_timing_info(FStream, Completed, this), Clock::now() + AnswerLimit))
             return;
         const pa_timing_info* Timing = pa_stream_get_timing_info(FStream);
         if (!Timing || Timing->write_index_corrupt || Timing->read_index_corrupt)
@@ -305,12 +303,11 @@ private:
     }
 
     // Until the operation is done, the server is gone, or an Interrupt; false
-    // unless it was done. The server not answering by the limit counts as gone.
-    bool Await(pa_operation* Operation)
+    // unless it was done. The server not answering by Deadline counts as gone.
+    bool Await(pa_operation* Operation, Clock::time_point Deadline)
     {
         if (!Operation)
             return false;
-        const auto Deadline = Clock::now() + AnswerLimit;
         while (pa_operation_get_state(Operation) == PA_OPERATION_RUNNING && !Failed() && !FInterrupted) {
             if (!Wait(Deadline))
                 FNoAnswer = true;
@@ -361,13 +358,13 @@ private:
     void Signal() { ++FSignals; }
 
     // Flushing first keeps what is queued from playing out while the stream goes.
-    void Release()
+    void Release(Clock::time_point Deadline)
     {
         if (!FLoop)
             return;
         if (FContext) {
             if (FStream) {
-                Flush();
+                Flush(Deadline);
                 pa_stream_disconnect(FStream);
                 pa_stream_unref(FStream);
                 FStream = nullptr;

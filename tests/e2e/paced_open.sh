@@ -2,8 +2,8 @@
 # A song on a slow share that answers: a FUSE mount (tests/e2e/stalling_fs.py) serving 8 MB a second.
 # A one-hour song with no Info header opens with no error box, its tag shows and 440 Hz is heard: the
 # open reads its start and its tag, not the hour. A share that falls silent in the middle of an open
-# gives the error box 5 s after its last answered read, however long the reads before took. Skips
-# (77), saying why, where FUSE cannot run.
+# gives the error box the open's limit (media_limits storage_silence) after its last answered read,
+# however long the reads before took. Skips (77), saying why, where FUSE cannot run.
 set -euo pipefail
 root="${ORRELIN_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}"
 source "$root/scripts/e2e/session.sh"
@@ -14,6 +14,7 @@ work="$e2e_dir/work"
 mkdir -p "$work"
 rec="$work/sink.wav"
 ms_since() { awk -v a="$1" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.0f\n", (b - a) * 1000 }'; }
+open_limit_ms="$("${ORRELIN_BUILD:-$root/build}/tests/media/media_limits" storage_silence)"
 
 mount_stalling 8000000
 
@@ -45,7 +46,7 @@ pitch="$(onset_pitch "$rec" 15)" || fail "nothing heard after Play"
 pitch_near "$pitch" 440 || fail "Play gave $pitch Hz"
 press 96 20
 
-step "the share falls silent in the middle of an open: the box 5 s after its last answered read"
+step "the share falls silent in the middle of an open: the box the open's limit after its last answered read"
 echo 100000 >"$flag.pace" # slow enough that the reads before the silence take a while
 echo 6 >"$flag.after"
 open_song "$mount/minute.mp3" || fail "Open"
@@ -56,7 +57,7 @@ last="$(cat "$held.answered")"
 since_last="$(awk -v a="$last" -v b="$boxed" 'BEGIN { printf "%.0f\n", (b - a) * 1000 }')"
 since_open="$(awk -v a="$opening" -v b="$boxed" 'BEGIN { printf "%.0f\n", (b - a) * 1000 }')"
 echo "the error box came $since_last ms after the last answered read, $since_open ms after the dialog closed"
-((since_last >= 4500 && since_last <= 6500)) || fail "the box came $since_last ms after the last answer"
+((since_last >= open_limit_ms - 500 && since_last <= open_limit_ms + 1500)) || fail "the box came $since_last ms after the last answer"
 ((since_open >= since_last + 1000)) || fail "the reads before the silence took no time: the test shows nothing"
 [[ "$(title_of "$box")" == "orrelin" ]] || fail "error box caption '$(title_of "$box")'"
 rm -f "$flag" "$flag.pace"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A song on storage that stops answering while it plays: a FUSE mount (tests/e2e/stalling_fs.py)
 # whose reads wait while a flag file exists. The sound stops; Stop leaves the window going (the clock
-# changes, About opens); closing the window ends the program within 2 s, the storage still stuck.
-# Opening a song there gives the error box once the open's limit (5 s) has passed, and the window
+# changes, About opens); closing the window ends the program within a second past the command limit
+# (the device's close, then the program's own end), the storage still stuck. Opening a song there
+# gives the error box once the open's limit (media_limits storage_silence) has passed, and the window
 # goes on. Skips (77), saying why, where FUSE cannot run. The mount never outlives the test.
 set -euo pipefail
 root="${ORRELIN_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}"
@@ -14,6 +15,10 @@ mkdir -p "$work"
 rec="$work/sink.wav"
 
 ms_since() { awk -v a="$1" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.0f\n", (b - a) * 1000 }'; }
+limits="${ORRELIN_BUILD:-$root/build}/tests/media/media_limits"
+command_limit_ms="$("$limits" command)"
+ends_within_s=$(((command_limit_ms + 999) / 1000 + 1))
+open_limit_ms="$("$limits" storage_silence)"
 
 source "$root/scripts/e2e/stalling_mount.sh"
 mount_stalling
@@ -30,11 +35,11 @@ clock_changes() {
   changed() { [[ "$(clock_shot)" != "$first" ]]; }
   wait_until 3 changed
 }
-# Closes the main window; the program must end within 2 s, with exit code 0.
-close_within_2s() {
+# Closes the main window; the program must end within ends_within_s, with exit code 0.
+close_and_end() {
   local closing="$EPOCHREALTIME" status=0
   "$work/close_window" "$wid"
-  wait_gone "$app" 2 || fail "still running 2 s after its window was closed"
+  wait_gone "$app" "$ends_within_s" || fail "still running $ends_within_s s after its window was closed"
   echo "the program ended $(ms_since "$closing") ms after its window was closed"
   wait "$app" || status=$?
   ((status == 0)) || fail "exit code $status"
@@ -69,7 +74,7 @@ wait_no_other || fail "the About window stays"
 clock_changes || fail "the clock stands still after About"
 
 step "closing the window with the storage still stuck ends the program"
-close_within_2s
+close_and_end
 
 step "Open of a song on the stuck mount: the error box once the open's limit has passed"
 rm -f "$held"
@@ -80,10 +85,11 @@ box="$(wait_other)" || fail "no error box"
 took="$(ms_since "$opening")"
 echo "the error box came $took ms after the dialog closed"
 test -e "$held" || fail "the open read nothing from the mount"
-((took >= 4000)) || fail "the error box came after $took ms, before the open's limit"
+# (The dialog's close is seen up to a second late.)
+((took >= open_limit_ms - 1000)) || fail "the error box came after $took ms, before the open's limit"
 [[ "$(title_of "$box")" == "orrelin" ]] || fail "error box caption '$(title_of "$box")'"
 timeout 5 xdotool windowfocus --sync "$box" key Return || fail "the error box takes no focus"
 wait_no_other || fail "the error box stays"
 clock_changes || fail "the clock stands still after the error box"
-close_within_2s
+close_and_end
 echo "PASS"

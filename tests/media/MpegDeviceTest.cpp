@@ -34,10 +34,10 @@ struct OutputScript {
 class ScriptedOutput final : public AudioOutput {
 public:
     explicit ScriptedOutput(OutputScript& Script) : FScript(Script), FInner(MakeNullOutput(true)) {}
-    bool Start(long Rate, int Channels) override
+    bool Start(long Rate, int Channels, Clock::time_point Deadline) override
     {
         ++FScript.Starts;
-        return !FScript.StartFails && FInner->Start(Rate, Channels);
+        return !FScript.StartFails && FInner->Start(Rate, Channels, Deadline);
     }
     bool Write(const unsigned char* Data, size_t Bytes) override
     {
@@ -52,8 +52,8 @@ public:
     void Interrupt() override { FInner->Interrupt(); }
     int64_t Delay(Clock::time_point Now) override { return FScript.NotHearing ? FUnheard.load() : FInner->Delay(Now); }
     bool Hearing() const override { return !FScript.NotHearing; }
-    bool Drop() override { return FInner->Drop() && !FScript.DropFails; }
-    void Close() override { FInner->Close(); }
+    bool Drop(Clock::time_point Deadline) override { return FInner->Drop(Deadline) && !FScript.DropFails; }
+    void Close(Clock::time_point Deadline) override { FInner->Close(Deadline); }
 
 private:
     OutputScript& FScript;

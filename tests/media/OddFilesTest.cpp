@@ -177,8 +177,8 @@ TEST_F(OddFilesTest, WhatIsNotMpegAudioIsRefusedAndMpegInAWaveFilePlays)
     EXPECT_LE(Played.Peak, TonePeakLimit);
 }
 
-// A chunk whose size, with its header, wraps a 32-bit sum to 0 used to hold the open in one place for
-// ever; past it lies no format chunk, so the frames decide.
+// A chunk whose size, with its header, wraps a 32-bit sum to 0 must not hold the chunk walk in one
+// place; past it lies no format chunk, so the frames decide.
 TEST_F(OddFilesTest, AWaveChunkSizeNearFourGibibytesEndsTheChunkWalk)
 {
     const std::string Wave = MpegInWave(Tone);

@@ -25,7 +25,7 @@ struct Heard {
 class CountingOutput final : public AudioOutput {
 public:
     explicit CountingOutput(Heard& Into) : FInto(Into) {}
-    bool Start(long Rate, int Channels) override
+    bool Start(long Rate, int Channels, Clock::time_point) override
     {
         FInto.Rate = Rate;
         FFrameBytes = static_cast<size_t>(Channels) * 2;
@@ -41,8 +41,8 @@ public:
     void Interrupt() override {}
     int64_t Delay(Clock::time_point) override { return 0; }
     bool Hearing() const override { return true; }
-    bool Drop() override { return true; }
-    void Close() override {}
+    bool Drop(Clock::time_point) override { return true; }
+    void Close(Clock::time_point) override {}
 
 private:
     Heard& FInto;

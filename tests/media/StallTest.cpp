@@ -6,6 +6,7 @@
 #include "Commands.h"
 #include "Fixtures.h"
 #include "Mci.h"
+#include "MediaLimits.h"
 #include "SongFile.h"
 
 #include <gtest/gtest.h>
@@ -24,8 +25,8 @@ namespace {
 using namespace media_test;
 using Clock = std::chrono::steady_clock;
 
-// A limit on each command's answer, with room for a slow machine; the device's own limit is 1 s.
-constexpr auto Answer = 1500ms;
+// A limit on each command's answer: the device's own, with room for a slow machine.
+constexpr auto Answer = CommandLimit + 500ms;
 
 // Holds every read of a song while closed, and counts the reads it holds.
 class ReadGate {
@@ -93,13 +94,13 @@ class WatchedOutput final : public AudioOutput {
 public:
     // A buffer of 2 s: what a stop must silence is still there when it comes.
     explicit WatchedOutput(AudioOutput*& Watch) : FInner(MakeNullOutput(true, 2000)) { Watch = this; }
-    bool Start(long Rate, int Channels) override { return FInner->Start(Rate, Channels); }
+    bool Start(long Rate, int Channels, Clock::time_point Deadline) override { return FInner->Start(Rate, Channels, Deadline); }
     bool Write(const unsigned char* Data, size_t Bytes) override { return FInner->Write(Data, Bytes); }
     void Interrupt() override { FInner->Interrupt(); }
     int64_t Delay(Clock::time_point Now) override { return FInner->Delay(Now); }
     bool Hearing() const override { return true; }
-    bool Drop() override { return FInner->Drop(); }
-    void Close() override { FInner->Close(); }
+    bool Drop(Clock::time_point Deadline) override { return FInner->Drop(Deadline); }
+    void Close(Clock::time_point Deadline) override { FInner->Close(Deadline); }
 
 private:
     std::unique_ptr<AudioOutput> FInner;
@@ -229,10 +230,10 @@ TEST_F(StallTest, AnOpenOnStorageThatDoesNotAnswerGivesUpWithItsOwnText)
 {
     ReadGate::Close();
     const auto Began = Clock::now();
-    const MCIERROR Result = Answers("the open", [this] { return OpenFile(Song, Id); }, 8000ms);
+    const MCIERROR Result = Answers("the open", [this] { return OpenFile(Song, Id); }, StorageSilenceLimit + 3s);
     EXPECT_EQ(Result, MCIERR_STORAGE_NO_ANSWER);
     EXPECT_EQ(Id, 0u) << "no device for a failed open";
-    EXPECT_GE(Clock::now() - Began, 4500ms) << "gave up before the storage had its time";
+    EXPECT_GE(Clock::now() - Began, StorageSilenceLimit - 500ms) << "gave up before the storage had its time";
     char Text[128];
     ASSERT_TRUE(mciGetErrorString(Result, Text, sizeof Text));
     EXPECT_STREQ(Text, "The file cannot be read: its storage does not answer.");
@@ -243,25 +244,25 @@ TEST_F(StallTest, AnOpenOnStorageThatDoesNotAnswerGivesUpWithItsOwnText)
 }
 
 // The limit counts silence: a storage that answers every read, however late, is waited for, and one
-// that falls silent in the middle of the open is given up on 5 s after its last answer.
-TEST_F(StallTest, AnOpenWaitsForSlowStorageThatAnswersAndGivesUpFiveSecondsAfterItsLastAnswer)
+// that falls silent in the middle of the open is given up on the limit after its last answer.
+TEST_F(StallTest, AnOpenWaitsForSlowStorageThatAnswersAndGivesUpTheLimitAfterItsLastAnswer)
 {
     SetSongReadHold(&SlowStorage::Read);
     SlowStorage::Set(500ms, 1000);
     auto Began = Clock::now();
     EXPECT_EQ(Answers("the open on slow storage", [this] { return OpenFile(Song, Id); }, 60000ms), 0u);
-    EXPECT_GT(Clock::now() - Began, 5s) << "slow enough that the open's whole time passes the limit";
+    EXPECT_GT(Clock::now() - Began, StorageSilenceLimit) << "slow enough that the open's whole time passes the limit";
     EXPECT_EQ(Close(std::exchange(Id, 0)), 0u);
 
     ReadGate::Close();
     SlowStorage::Set(700ms, 3);
     Began = Clock::now();
-    EXPECT_EQ(Answers("the open that falls silent", [this] { return OpenFile(Song, Id); }, 15000ms),
+    EXPECT_EQ(Answers("the open that falls silent", [this] { return OpenFile(Song, Id); }, StorageSilenceLimit + 10s),
               MCIERR_STORAGE_NO_ANSWER);
     const auto Silence = Clock::now() - SlowStorage::LastAnswered();
     EXPECT_GT(SlowStorage::LastAnswered() - Began, 1000ms) << "the reads before the silence took their time";
-    EXPECT_GE(Silence, 4900ms);
-    EXPECT_LT(Silence, 5600ms) << "the limit runs from the last answer";
+    EXPECT_GE(Silence, StorageSilenceLimit - 100ms);
+    EXPECT_LT(Silence, StorageSilenceLimit + 600ms) << "the limit runs from the last answer";
 }
 
 } // namespace

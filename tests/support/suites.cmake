@@ -1,4 +1,4 @@
-# orrelin_test_suites(LIBS...): every *Test.cpp of the calling folder becomes its own test program,
+# orrelin_qt_test_suites(LIBS...): every *Test.cpp of the calling folder becomes its own test program,
 # run with a QApplication offscreen, its cases discovered by ctest.
 function(orrelin_qt_test_suites)
   set(CMAKE_AUTOMOC ON)

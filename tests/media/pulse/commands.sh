@@ -1,10 +1,17 @@
 # The driver taking commands one at a time, through two pipes (PlayDriver commands). Source after
-# scripts/e2e/session.sh, with driver (the PlayDriver) and work set and fail defined. Every wait ends
-# within seconds, and the driver is among the processes the session's cleanup ends.
+# scripts/e2e/session.sh, with driver (the PlayDriver), limits (media_limits) and work set and fail
+# defined. Every wait ends within seconds, and the driver is among the processes the session's
+# cleanup ends.
 #   start_commands SONG   starts the driver on SONG; sets driver_pid
 #   ask COMMAND           sets answer and took (the milliseconds the driver measured)
 #   quit_commands         closes the song and ends the driver; sets answer and took (the close's) and
 #                         ended (milliseconds from quit to the driver's exit)
+#   within_bound [MS]     took is under MS, by default command_bound_ms: the command limit, and the
+#                         slack of a busy machine for what follows its deadline (which waits on nothing)
+
+command_limit_ms="$("$limits" command)"
+command_bound_ms=$((command_limit_ms + 100))
+within_bound() { awk -v t="$took" -v b="${1:-$command_bound_ms}" 'BEGIN { exit !(t < b) }'; }
 
 start_commands() {
   rm -f "$work/to" "$work/from"

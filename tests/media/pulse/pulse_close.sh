@@ -1,35 +1,51 @@
 #!/usr/bin/env bash
-# The close of a playing song with the sound server stopped (SIGSTOP): 20 in a row, each within the
-# limit (1.5 s: the close waits for the server at most 1 s) from the quit to the driver's exit.
-#   pulse_close.sh DRIVER [LIMIT-MS]
-# A limit the close cannot meet makes the check fail, and shows that a failing case ends within
-# seconds: the server continued, the driver ended.
+# Stop and the close of a playing song with the sound server stopped (SIGSTOP): 20 runs in a row,
+# each command answering within the command limit (media_limits command, with a busy machine's
+# slack), the driver ending soon after the close; the longest of each is printed.
+#   pulse_close.sh DRIVER LIMITS [BOUND-MS]
+# A bound the commands cannot meet, in place of the limit's, makes the check fail, and shows that a
+# failing case ends within seconds: the server continued, the driver ended.
 set -euo pipefail
-driver="$1" limit="${2:-1500}"
+driver="$1" limits="$2"
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)"
 source "$root/scripts/e2e/session.sh"
 source "$root/tests/media/pulse/commands.sh"
+bound="${3:-$command_bound_ms}"
+exit_ms=500 # from the close's answer to the driver's exit, the program's own end
 work="$e2e_dir/work"
 mkdir -p "$work"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+# COMMAND, with the server stopped while the song plays; sets answer and took.
+frozen() {
+  sleep 0.5
+  kill -STOP "$e2e_pulse_pid"
+  if [[ "$1" == quit ]]; then quit_commands; else ask "$1"; fi
+  kill -CONT "$e2e_pulse_pid"
+}
+
 sox -q -n -r 44100 -c 2 -b 16 "$work/song.wav" synth 10 sine 440 vol 0.5
 lame --quiet -b 128 "$work/song.wav" "$work/song.mp3"
 start_sound
 
-closes=()
+stops=() closes=()
 for run in $(seq 20); do
   start_commands "$work/song.mp3"
   ask play
   [[ "$answer" == 0 ]] || fail "run $run: Play answered $answer"
-  sleep 0.5
-  kill -STOP "$e2e_pulse_pid"
-  quit_commands
-  kill -CONT "$e2e_pulse_pid"
-  echo "run $run: the close took $took ms, the driver ended $ended ms after the quit"
-  ((ended < limit)) || fail "run $run: the driver ended $ended ms after the quit, past the limit of $limit ms"
-  closes+=("$ended")
+  frozen stop
+  within_bound "$bound" || fail "run $run: Stop took $took ms, past $bound ms"
+  stops+=("$took")
+  # The Stop lost the output; the next Play opens it again, and the close meets a stopped server.
+  ask play
+  [[ "$answer" == 0 ]] || fail "run $run: Play answered $answer once the server answers again"
+  frozen quit
+  echo "run $run: Stop took ${stops[-1]} ms, the close $took ms, the driver ended $ended ms after the quit"
+  within_bound "$bound" || fail "run $run: the close took $took ms, past $bound ms"
+  ((ended < bound + exit_ms)) || fail "run $run: the driver ended $ended ms after the quit"
+  closes+=("$took")
 done
-echo "closes with the server stopped, quit to exit: $(printf '%s\n' "${closes[@]}" | sort -n | sed -n '1p;$p' | paste -sd' ' | awk '{ print "least " $1 " ms, most " $2 " ms" }')"
+longest() { printf '%s\n' "$@" | sort -g | tail -1; }
+echo "with the server stopped, 20 runs: longest Stop $(longest "${stops[@]}") ms, longest close $(longest "${closes[@]}") ms (bound $bound ms)"
 echo "PASS"

@@ -6,10 +6,12 @@
 # the server sees a music player; a server that stops answering holds no command past the limit,
 # and plays again once it answers; losing the server mid-song ends the play quietly; no server, no
 # output. (The close with the server stopped: pulse_close.sh.) Every wait ends within seconds.
-#   pulse_playback.sh DRIVER CROWDED   CROWDED: the library that makes the driver's connection often full
+#   pulse_playback.sh DRIVER LIMITS CROWDED   LIMITS: media_limits; CROWDED: the library that makes
+#                                             the driver's connection often full
 set -euo pipefail
 driver="$1"
-crowded="$2"
+limits="$2"
+crowded="$3"
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)"
 source "$root/scripts/e2e/session.sh"
 source "$root/scripts/e2e/recording.sh"
@@ -120,23 +122,22 @@ read -r ms hz < <(heard "$work/behind.wav")
 echo "sink behind during the end: heard $ms ms of 10000"
 ((ms >= 9900)) || fail "heard $ms ms of 10000: the end was told before the sink had played it"
 
-# The server stopped (SIGSTOP) while a song plays: Stop, then Play, each come back within the limit
-# (about a second) with the failure code; once the server answers again, Play is heard. So for a
-# seek while playing.
-within_limit() { awk -v t="$took" 'BEGIN { exit !(t < 1500) }'; }
+# The server stopped (SIGSTOP) while a song plays: Stop, then Play, each come back within the
+# command limit with the failure code; once the server answers again, Play is heard. So for a seek
+# while playing.
 start_commands "$work/long.mp3"
 ask play
 sleep 1
 kill -STOP "$e2e_pulse_pid"
 ask stop
 echo "server stopped: Stop answered $answer in $took ms"
-within_limit || fail "Stop took $took ms with the server stopped"
+within_bound || fail "Stop took $took ms with the server stopped"
 [[ "$answer" == 326 ]] || fail "Stop answered $answer with the server stopped"
 ask notice
 [[ "$answer" == 8 ]] || fail "the play ended with notice $answer, not a failure"
 ask play
 echo "server stopped: Play answered $answer in $took ms"
-within_limit || fail "Play took $took ms with the server stopped"
+within_bound || fail "Play took $took ms with the server stopped"
 [[ "$answer" == 326 ]] || fail "Play answered $answer with the server stopped"
 kill -CONT "$e2e_pulse_pid"
 record_sink "$work/again.wav"
@@ -147,7 +148,7 @@ echo "server answers again: Play heard"
 kill -STOP "$e2e_pulse_pid"
 ask seek
 echo "server stopped: a seek while playing answered $answer in $took ms"
-within_limit || fail "the seek took $took ms with the server stopped"
+within_bound || fail "the seek took $took ms with the server stopped"
 [[ "$answer" == 326 ]] || fail "the seek answered $answer with the server stopped"
 kill -CONT "$e2e_pulse_pid"
 ask play
