@@ -66,6 +66,7 @@ TEST_F(Playback, BeforeAnyOpenEveryCommandFailsAndNothingIsSent)
         {"Play", [&] { Form->PlayClick(Form->Play); }},
         {"Stop", [&] { Form->StopClick(Form->Stop); }},
         {"track bar change", [&] { Form->TrackBar1Change(Form->TrackBar1); }},
+        {"a step on the track bar", [&] { QTest::keyPress(Form->TrackBar1, Qt::Key_Right); }},
     };
     for (const auto& [Name, Run] : Commands) {
         for (int Press = 0; Press < 2; ++Press) {
@@ -112,6 +113,21 @@ TEST_F(Playback, ButtonsAndTrackBarSendTheirExactCommands)
         Mci.Length = C.Length;
         C.Run();
         EXPECT_EQ(Mci.Take(), C.Expected) << C.Name;
+    }
+}
+
+// The thumb shows a moving song up to a pixel late: a step of the user's asks where the song is first
+// and seeks from there, so a step forward never goes back.
+TEST_F(Playback, AStepOnTheTrackBarStartsFromWhereTheSongIs)
+{
+    OpenASong();
+    Form->TrackBar1->SetPosition(500);
+    Mci.Position = 700;
+    const std::pair<Qt::Key, uint32_t> Cases[] = {{Qt::Key_Right, 701}, {Qt::Key_PageDown, 702}, {Qt::Key_Left, 699}};
+    for (const auto& [Key, To] : Cases) {
+        QTest::keyPress(Form->TrackBar1, Key);
+        EXPECT_EQ(Mci.Take(), (std::vector<Sent>{PositionQuery, SeekTo(To)})) << To;
+        EXPECT_EQ(Form->TrackBar1->Position(), int(To));
     }
 }
 
