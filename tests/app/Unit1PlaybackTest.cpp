@@ -180,7 +180,7 @@ TEST_F(Playback, ThePollQueriesWithoutADeviceToo)
     EXPECT_EQ(Form->TrackBar1->Position(), 777);
 }
 
-// The poll's first tick comes on the event loop's next pass, not at the tick's next grid point.
+// The poll's first tick comes on the event loop's next pass, not at the scheduler's next whole second.
 TEST_F(Playback, TheOpenCommandSwitchesThePollOnAndItFollowsAtOnce)
 {
     EXPECT_FALSE(Form->Timer1->Enabled());

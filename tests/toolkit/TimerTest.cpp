@@ -41,7 +41,7 @@ struct FastPace {
 
 // Longer than a tick of the fast pace, so at least one tick falls due meanwhile.
 constexpr int BeyondATick = 200;
-// An interval whose first tick waits for the grid (a shorter one's comes at once).
+// An interval whose first tick waits for the scheduler (a shorter one's comes at once).
 constexpr unsigned LongerThanATick = 200;
 
 // Lets the thread stay busy past several due times, then gives the event loop one pass.
