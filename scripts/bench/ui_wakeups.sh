@@ -5,8 +5,8 @@
 # in the track bar's channel (a seek) and after Stop. One column for each program given (to set a
 # build beside another), against a bare Qt window in the same run: with nothing to do, with an empty
 # 125 ms timer (8 a second), and the second after a click on it (what a click costs any Qt window).
-# After a click, two figures: the second from the click, which holds the click's events and the wait
-# for the command it ran, and the second from 0.15 s after it, when those are done.
+# After a click, two figures: the wake-ups from the click to 1.15 s after it, which hold the click's
+# events and the wait for the command it ran, and those of the second from 0.15 s after it.
 # Prints figures; fails only when a run could not be made.
 #   scripts/bench/ui_wakeups.sh [PROGRAM...]    (default build/app/orrelin)
 set -euo pipefail
@@ -42,23 +42,20 @@ rate_of() { # pid seconds
   rm -f "$before" "$after"
 }
 ui_rate() { rate_of "$app" "$1"; }
-# A left click at the pointer (moved there beforehand) and the wake-ups of thread PID: "A B", A over
-# the second from the click, its own events included, B over the second from 0.15 s after it, when
-# the click's events and the command it ran are done.
+# A left click at the pointer (moved there beforehand) and the wake-ups of thread PID: "A B", A from
+# the click to 1.15 s after it, the click's own events and the command it ran included, B over the
+# second from 0.15 s after it, when those are done.
 click_wakeups() { # pid
-  local at=() i
-  for i in 0 1 2 3; do at+=("$(mktemp)"); done
-  thread_counters "$1" >"${at[0]}"
+  local from="$(mktemp)" settled="$(mktemp)" to="$(mktemp)"
+  thread_counters "$1" >"$from"
   xdotool click 1
   sleep 0.15
-  thread_counters "$1" >"${at[1]}"
-  sleep 0.85
-  thread_counters "$1" >"${at[2]}"
-  sleep 0.15
-  thread_counters "$1" >"${at[3]}"
-  printf '%s %s\n' "$(thread_rates "${at[0]}" "${at[2]}" 1 | awk -v pid="$1" '$1 == pid { print $4 + 0 }')" \
-    "$(thread_rates "${at[1]}" "${at[3]}" 1 | awk -v pid="$1" '$1 == pid { print $4 + 0 }')"
-  rm -f "${at[@]}"
+  thread_counters "$1" >"$settled"
+  sleep 1
+  thread_counters "$1" >"$to"
+  printf '%s %s\n' "$(thread_rates "$from" "$to" 1 | awk -v pid="$1" '$1 == pid { print $4 + 0 }')" \
+    "$(thread_rates "$settled" "$to" 1 | awk -v pid="$1" '$1 == pid { print $4 + 0 }')"
+  rm -f "$from" "$settled" "$to"
 }
 # The same after a click at X,Y of the main window.
 click_second() { pointer_to $((wx + $1)) $((wy + $2)) && sleep 0.3 && click_wakeups "$app"; }
@@ -110,8 +107,8 @@ bare_click="$(bare_rate click)"
 for ((i = 0; i < ${#programs[@]}; i++)); do measure "$i" "${programs[$i]}"; done
 
 echo "UI thread wake-ups a second, window in sight (bare Qt window: idle $bare_idle, 125 ms timer $bare_tick;" \
-  "after a click: the second from it, and the second from 0.15 s after it: $bare_click)"
-echo "after a click: the second from the click (its own events and command included), then the second from 0.15 s after it"
+  "after a click: $bare_click)"
+echo "after a click: wake-ups from the click to 1.15 s after it (its own events and command included), then over the second from 0.15 s after it"
 printf '%-34s %-8s' state target
 for ((i = 0; i < ${#programs[@]}; i++)); do printf ' %-12s' "program $((i + 1))"; done
 echo
