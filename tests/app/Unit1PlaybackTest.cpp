@@ -245,4 +245,24 @@ TEST_F(Playback, TheClockShowsTheTimeInTheWindowsFirstFrame)
     EXPECT_NE(*Painted, "time");
 }
 
+// A tick that comes while the wall clock reads half a millisecond short of a whole second (an asked-for
+// tick just before it, or a clock running a hair slow) stands for that second, and the clock shows it.
+TEST_F(Playback, TheClockShowsTheSecondItsTickStandsFor)
+{
+    using namespace std::chrono;
+    TScheduler& Scheduler = *TScheduler::OfApplication();
+    const TScheduler::TSources Kept = Scheduler.Sources();
+    const system_clock::time_point Second = floor<seconds>(system_clock::now()) + 10s;
+    TScheduler::TSources Early = Kept;
+    Early.Wall = [Second] { return Second - 500us; };
+    Scheduler.SetSources(Early);
+    Scheduler.Tick();
+    Scheduler.SetSources(Kept);
+
+    const std::time_t T = system_clock::to_time_t(Second);
+    std::tm Local{};
+    localtime_r(&T, &Local);
+    EXPECT_EQ(Form->Label1->Caption(), TLongTimeFormat::FromLocale().Format(Local.tm_hour, Local.tm_min, Local.tm_sec));
+}
+
 } // namespace
