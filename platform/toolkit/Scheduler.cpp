@@ -111,15 +111,18 @@ bool TScheduler::Moving(Clock::time_point Now) const
     return (FClaims > 0 || Now < FStirredUntil) && FSources.InSight();
 }
 
-// While motion is in sight: the moment asked for, or the fast pace while none is; never sooner than a
-// fast period after the last such tick.
+// While motion is in sight: the moment asked for, or the fast pace while none is. A fast period after
+// the last such tick at the soonest, unless that came at the fast pace and a moment is asked for now;
+// a second after the seventh last at the soonest in any case.
 std::optional<TScheduler::Clock::time_point> TScheduler::PacedMoment(Clock::time_point Now) const
 {
     if (!Moving(Now))
         return std::nullopt;
-    const Clock::time_point Floor = FLastPaced + FastPeriod;
+    const Clock::time_point SevenASecond = FPaced.front() + 1s;
     const std::optional<Clock::time_point> Asked = Requested();
-    return Asked ? std::max(*Asked, Floor) : Floor;
+    if (!Asked)
+        return std::max(FPaced.back() + FastPeriod, SevenASecond);
+    return std::max({*Asked, FPacedBlind ? FPaced.back() : FPaced.back() + FastPeriod, SevenASecond});
 }
 
 // The whole second is read afresh from the wall clock each time, so a step of that clock moves it; a
@@ -134,18 +137,18 @@ void TScheduler::Rearm()
     const WallClock::time_point Wall = FSources.Wall();
     const WallClock::time_point Current = floor<seconds>(Wall + Early);
     Clock::time_point Target = Current > FShownSecond ? Now : Now + duration_cast<Clock::duration>(Current + 1s - Wall);
-    bool ForSecond = true;
+    TArmed For = TArmed::Second;
     if (const std::optional<Clock::time_point> Paced = PacedMoment(Now); Paced && *Paced < Target) {
         Target = *Paced;
-        ForSecond = false;
+        For = Requested() ? TArmed::Asked : TArmed::Blind;
     }
-    Arm(Target, ForSecond, Now);
+    Arm(Target, For, Now);
 }
 
 // The event loop's timers never fire early: whole milliseconds, rounded up.
-void TScheduler::Arm(Clock::time_point Target, bool ForSecond, Clock::time_point Now)
+void TScheduler::Arm(Clock::time_point Target, TArmed For, Clock::time_point Now)
 {
-    FArmedForSecond = ForSecond;
+    FArmed = For;
     if (FTimerId && abs(Target - FArmedAt) < 1ms)
         return;
     Disarm();
@@ -167,8 +170,11 @@ void TScheduler::Tick()
     const Clock::time_point Now = FSources.Steady();
     const WallClock::time_point Wall = FSources.Wall();
     const Clock::time_point At = Now - FArmedAt < FastPeriod ? FArmedAt : Now;
-    if (!FArmedForSecond)
-        FLastPaced = Now;
+    if (FArmed != TArmed::Second) {
+        std::shift_left(FPaced.begin(), FPaced.end(), 1);
+        FPaced.back() = Now;
+        FPacedBlind = FArmed == TArmed::Blind;
+    }
     FShownSecond = floor<seconds>(Wall + Early);
     for (TRequest* Request : FRequests)
         if (Request->FMoment && *Request->FMoment <= At)

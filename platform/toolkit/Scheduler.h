@@ -3,9 +3,11 @@
 // The user-interface thread's one scheduler of message timers, owned by the application. It arms one
 // system timer for the earliest moment something on screen will change: the wall clock's next whole
 // second (a clock), the earliest tick a widget asked for (a moving thumb's next pixel), and, while
-// motion is claimed but no tick is asked for, the fast pace. Ticks other than a whole second's come at
-// least FastPeriod after the last of them, so no second holds more than eight. Motion counts only while
-// a window of the program is in sight. With no client it arms nothing, so the thread sleeps.
+// motion is claimed but no tick is asked for, the fast pace. The whole second's tick comes on time; of
+// the others no second holds more than seven, so no second holds more than eight ticks in all. They
+// come at least FastPeriod apart, except the first asked for after the fast pace: where a moving
+// thumb first reaches its next pixel is known only once the motion has been seen. Motion counts only
+// while a window of the program is in sight. With no client it arms nothing, so the thread sleeps.
 //
 // Each client gets every tick through the application's event delivery, so a handler that fails
 // reaches the error display and the other clients still get the tick. A client whose handling of a
@@ -15,7 +17,9 @@
 #include <QObject>
 #include <QPointer>
 
+#include <array>
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -25,8 +29,9 @@ public:
     using Clock = std::chrono::steady_clock;
     using WallClock = std::chrono::system_clock;
 
-    // Seven a second at most; with the whole second's, eight.
-    static constexpr Clock::duration FastPeriod = std::chrono::milliseconds(143);
+    // Under seven a second; with the whole second's, under eight.
+    static constexpr Clock::duration FastPeriod = std::chrono::milliseconds(150);
+    static constexpr size_t MostPacedASecond = 7;
     // How long a stir (a command, a song's end) claims motion: enough for its outcome to settle on screen.
     static constexpr Clock::duration StirTime = std::chrono::seconds(1);
     // A tick this little before a whole second stands for that second: the wall clock runs a hair behind
@@ -117,7 +122,8 @@ private:
 
     bool Moving(Clock::time_point Now) const;
     std::optional<Clock::time_point> PacedMoment(Clock::time_point Now) const;
-    void Arm(Clock::time_point Target, bool ForSecond, Clock::time_point Now);
+    enum class TArmed { Second, Asked, Blind }; // for a whole second, a moment asked for, the fast pace
+    void Arm(Clock::time_point Target, TArmed For, Clock::time_point Now);
     void Disarm();
     void ServeAll(Clock::time_point At, bool AtOnceOnly);
     void Serve(TClient* Client, Clock::time_point At);
@@ -128,11 +134,12 @@ private:
     std::vector<TRequest*> FRequests;
     int FClaims = 0;
     Clock::time_point FStirredUntil{};
-    Clock::time_point FLastPaced{};                // the last tick that was not a whole second's alone
+    std::array<Clock::time_point, MostPacedASecond> FPaced{}; // the last ticks not a whole second's, oldest first
+    bool FPacedBlind = false;                      // the last of them came at the fast pace
     WallClock::time_point FShownSecond{};          // the whole second the last tick stood for
     std::optional<WallClock::time_point> FServing; // the wall time of the tick being served
     int FTimerId = 0;
     Clock::time_point FArmedAt{};
-    bool FArmedForSecond = false;
+    TArmed FArmed = TArmed::Second;
     bool FAtOncePosted = false;
 };

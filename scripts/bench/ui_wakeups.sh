@@ -44,18 +44,18 @@ rate_of() { # pid seconds
 ui_rate() { rate_of "$app" "$1"; }
 # A left click at the pointer (moved there beforehand) and the wake-ups of thread PID: "A B", A from
 # the click to 1.15 s after it, the click's own events and the command it ran included, B over the
-# second from 0.15 s after it, when those are done.
+# second from 0.15 s after it, when those are done. The thread's count alone is read, so each span
+# is its length to a millisecond or two.
+woken() { awk '/^voluntary_ctxt_switches/ { print $2 }' "/proc/$1/task/$1/status"; }
 click_wakeups() { # pid
-  local from="$(mktemp)" settled="$(mktemp)" to="$(mktemp)"
-  thread_counters "$1" >"$from"
+  local from settled to
+  from="$(woken "$1")"
   xdotool click 1
   sleep 0.15
-  thread_counters "$1" >"$settled"
+  settled="$(woken "$1")"
   sleep 1
-  thread_counters "$1" >"$to"
-  printf '%s %s\n' "$(thread_rates "$from" "$to" 1 | awk -v pid="$1" '$1 == pid { print $4 + 0 }')" \
-    "$(thread_rates "$settled" "$to" 1 | awk -v pid="$1" '$1 == pid { print $4 + 0 }')"
-  rm -f "$from" "$settled" "$to"
+  to="$(woken "$1")"
+  echo "$((to - from)) $((to - settled))"
 }
 # The same after a click at X,Y of the main window.
 click_second() { pointer_to $((wx + $1)) $((wy + $2)) && sleep 0.3 && click_wakeups "$app"; }

@@ -104,7 +104,7 @@ class SchedulerCap : public Simulated, public testing::WithParamInterface<TCapCa
 
 // However the clock, the motion and the thumb's requests fall, no wall-clock second holds more than
 // eight wake-ups; the clock shows every second once, at the second; a thumb whose pixels lie a fast
-// period apart or more (a song of 19 s and longer) moves when it reaches each.
+// period apart or more (a song of 19.5 s and longer) moves when it reaches each.
 TEST_P(SchedulerCap, WakesAtMostEightTimesASecondInEveryState)
 {
     const TCapCase& Case = GetParam();
@@ -141,16 +141,16 @@ TEST_P(SchedulerCap, WakesAtMostEightTimesASecondInEveryState)
         const WallClock::duration Off = Face.Came[First] - Seconds[I];
         EXPECT_TRUE(Off >= -TScheduler::Early && Off < 1ms) << "second " << I << " shown " << Off.count() << " ns off";
     }
-    if (Case.SongSeconds >= 19 && Case.InSight)
+    if (Case.SongSeconds >= 19.5 && Case.InSight)
         EXPECT_LT(Moving->Trail, 1ms);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scheduler, SchedulerCap,
     testing::Values(TCapCase{"Idle", false, false, true, 0, 1, 1},
-        TCapCase{"ClaimedNothingAsked", true, false, true, 0, 7.5, 8},
+        TCapCase{"ClaimedNothingAsked", true, false, true, 0, 7.3, 8},
         TCapCase{"Stirred", false, true, true, 0, 1.6, 1.9},
-        TCapCase{"Song10s", true, false, true, 10, 7.5, 8},
-        TCapCase{"Song17s", true, false, true, 17, 7.5, 8},
+        TCapCase{"Song10s", true, false, true, 10, 7.3, 8},
+        TCapCase{"Song17s", true, false, true, 17, 7.3, 8},
         TCapCase{"Song20s", true, false, true, 20, 7, 7.6},
         TCapCase{"Song60s", true, false, true, 60, 2.9, 3.2},
         TCapCase{"Song3min", true, false, true, 180, 1.5, 1.8},
@@ -211,6 +211,39 @@ INSTANTIATE_TEST_SUITE_P(Scheduler, SchedulerWallStep,
     testing::Values(TStepCase{"Forward", 500ms, 0}, TStepCase{"ForwardPastASecond", 1500ms, 500},
         TStepCase{"Back", -500ms, 0}, TStepCase{"BackAnHour", -1h + 300ms, 0}),
     [](const auto& Info) { return std::string(Info.param.Name); });
+
+// Where a thumb first reaches its next pixel is known only once the motion has been seen at the fast
+// pace: that moment is served as asked, sooner than a fast period after it, and the pace holds again
+// from there. Seven such ticks in the last second hold it back all the same.
+TEST_F(Simulated, TheFirstMomentAskedAfterTheFastPaceIsServedAsAsked)
+{
+    ClockFace Face(Scheduler);
+    TScheduler::TClaim Claim(&Scheduler);
+    TScheduler::TRequest Request(&Scheduler);
+    ASSERT_TRUE(TickNext(0ms)); // at the fast pace: nothing is asked for yet
+    const Clock::time_point Blind = Now;
+    Request.At(Blind + 20ms);
+    EXPECT_EQ(Scheduler.Armed(), Blind + 20ms);
+    ASSERT_TRUE(TickNext(0ms));
+    Request.At(Now + 20ms);
+    EXPECT_EQ(Scheduler.Armed(), Blind + 20ms + TScheduler::FastPeriod);
+}
+
+TEST_F(Simulated, SevenTicksInASecondHoldTheFirstMomentAskedBack)
+{
+    WallOffset = -350ms; // the whole second comes 950 ms after Start
+    ClockFace Face(Scheduler);
+    TScheduler::TClaim Claim(&Scheduler);
+    for (int Tick = 0; Tick < 7; ++Tick)
+        ASSERT_TRUE(TickNext(0ms)); // at the fast pace, from Start to 900 ms
+    ASSERT_EQ(Now, Start + 900ms);
+    TScheduler::TRequest Request(&Scheduler);
+    Request.At(Now + 80ms); // after the whole second, which comes first
+    ASSERT_TRUE(TickNext(0ms));
+    EXPECT_EQ(Face.Shown.back(), Noon + 1s);
+    ASSERT_TRUE(Scheduler.Armed());
+    EXPECT_EQ(std::chrono::round<std::chrono::milliseconds>(*Scheduler.Armed() - Start).count(), 1000);
+}
 
 // A thread busy for seconds gets one tick once free, and the next is armed from then on.
 TEST_F(Simulated, ABusyThreadGetsOneTick)

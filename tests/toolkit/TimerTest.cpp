@@ -151,8 +151,8 @@ TEST_P(TimerFirstTick, ComesAtOnceOnlyForIntervalsShorterThanATick)
 }
 
 INSTANTIATE_TEST_SUITE_P(Timer, TimerFirstTick,
-    testing::Values(TFirstCase{"OneMillisecond", 1, true}, TFirstCase{"JustUnderTheFastPace", 142, true},
-        TFirstCase{"TheFastPace", 143, false}, TFirstCase{"HalfASecond", 500, false}),
+    testing::Values(TFirstCase{"OneMillisecond", 1, true}, TFirstCase{"JustUnderTheFastPace", 149, true},
+        TFirstCase{"TheFastPace", 150, false}, TFirstCase{"HalfASecond", 500, false}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 // A failing handler ends its tick, not its timer: the application shows the failure, and the next
