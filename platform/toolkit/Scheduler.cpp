@@ -112,8 +112,8 @@ bool TScheduler::Moving(Clock::time_point Now) const
 }
 
 // While motion is in sight: the moment asked for, or the fast pace while none is. A fast period after
-// the last such tick at the soonest, unless that came at the fast pace and a moment is asked for now;
-// a second after the seventh last at the soonest in any case.
+// the last such tick at the soonest, except a moment asked for a while after a stir; a second after
+// the seventh last at the soonest in any case.
 std::optional<TScheduler::Clock::time_point> TScheduler::PacedMoment(Clock::time_point Now) const
 {
     if (!Moving(Now))
@@ -122,7 +122,8 @@ std::optional<TScheduler::Clock::time_point> TScheduler::PacedMoment(Clock::time
     const std::optional<Clock::time_point> Asked = Requested();
     if (!Asked)
         return std::max(FPaced.back() + FastPeriod, SevenASecond);
-    return std::max({*Asked, FPacedBlind ? FPaced.back() : FPaced.back() + FastPeriod, SevenASecond});
+    const bool Stirred = Now < FStirredUntil;
+    return std::max({*Asked, Stirred ? FPaced.back() : FPaced.back() + FastPeriod, SevenASecond});
 }
 
 // The whole second is read afresh from the wall clock each time, so a step of that clock moves it; a
@@ -137,18 +138,18 @@ void TScheduler::Rearm()
     const WallClock::time_point Wall = FSources.Wall();
     const WallClock::time_point Current = floor<seconds>(Wall + Early);
     Clock::time_point Target = Current > FShownSecond ? Now : Now + duration_cast<Clock::duration>(Current + 1s - Wall);
-    TArmed For = TArmed::Second;
+    bool ForSecond = true;
     if (const std::optional<Clock::time_point> Paced = PacedMoment(Now); Paced && *Paced < Target) {
         Target = *Paced;
-        For = Requested() ? TArmed::Asked : TArmed::Blind;
+        ForSecond = false;
     }
-    Arm(Target, For, Now);
+    Arm(Target, ForSecond, Now);
 }
 
 // The event loop's timers never fire early: whole milliseconds, rounded up.
-void TScheduler::Arm(Clock::time_point Target, TArmed For, Clock::time_point Now)
+void TScheduler::Arm(Clock::time_point Target, bool ForSecond, Clock::time_point Now)
 {
-    FArmed = For;
+    FArmedForSecond = ForSecond;
     if (FTimerId && abs(Target - FArmedAt) < 1ms)
         return;
     Disarm();
@@ -170,10 +171,9 @@ void TScheduler::Tick()
     const Clock::time_point Now = FSources.Steady();
     const WallClock::time_point Wall = FSources.Wall();
     const Clock::time_point At = Now - FArmedAt < FastPeriod ? FArmedAt : Now;
-    if (FArmed != TArmed::Second) {
+    if (!FArmedForSecond) {
         std::shift_left(FPaced.begin(), FPaced.end(), 1);
         FPaced.back() = Now;
-        FPacedBlind = FArmed == TArmed::Blind;
     }
     FShownSecond = floor<seconds>(Wall + Early);
     for (TRequest* Request : FRequests)

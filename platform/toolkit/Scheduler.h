@@ -5,9 +5,9 @@
 // second (a clock), the earliest tick a widget asked for (a moving thumb's next pixel), and, while
 // motion is claimed but no tick is asked for, the fast pace. The whole second's tick comes on time; of
 // the others no second holds more than seven, so no second holds more than eight ticks in all. They
-// come at least FastPeriod apart, except the first asked for after the fast pace: where a moving
-// thumb first reaches its next pixel is known only once the motion has been seen. Motion counts only
-// while a window of the program is in sight. With no client it arms nothing, so the thread sleeps.
+// come at least FastPeriod apart, except moments asked for while a stir lasts: where a thumb that
+// starts moving reaches its next pixels is known only once its motion has been seen. Motion counts
+// only while a window of the program is in sight. With no client it arms nothing, so the thread sleeps.
 //
 // Each client gets every tick through the application's event delivery, so a handler that fails
 // reaches the error display and the other clients still get the tick. A client whose handling of a
@@ -122,8 +122,7 @@ private:
 
     bool Moving(Clock::time_point Now) const;
     std::optional<Clock::time_point> PacedMoment(Clock::time_point Now) const;
-    enum class TArmed { Second, Asked, Blind }; // for a whole second, a moment asked for, the fast pace
-    void Arm(Clock::time_point Target, TArmed For, Clock::time_point Now);
+    void Arm(Clock::time_point Target, bool ForSecond, Clock::time_point Now);
     void Disarm();
     void ServeAll(Clock::time_point At, bool AtOnceOnly);
     void Serve(TClient* Client, Clock::time_point At);
@@ -135,11 +134,10 @@ private:
     int FClaims = 0;
     Clock::time_point FStirredUntil{};
     std::array<Clock::time_point, MostPacedASecond> FPaced{}; // the last ticks not a whole second's, oldest first
-    bool FPacedBlind = false;                      // the last of them came at the fast pace
     WallClock::time_point FShownSecond{};          // the whole second the last tick stood for
     std::optional<WallClock::time_point> FServing; // the wall time of the tick being served
     int FTimerId = 0;
     Clock::time_point FArmedAt{};
-    TArmed FArmed = TArmed::Second;
+    bool FArmedForSecond = false; // else for a moment asked for or the fast pace
     bool FAtOncePosted = false;
 };

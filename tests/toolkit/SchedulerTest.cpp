@@ -212,37 +212,46 @@ INSTANTIATE_TEST_SUITE_P(Scheduler, SchedulerWallStep,
         TStepCase{"Back", -500ms, 0}, TStepCase{"BackAnHour", -1h + 300ms, 0}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
-// Where a thumb first reaches its next pixel is known only once the motion has been seen at the fast
-// pace: that moment is served as asked, sooner than a fast period after it, and the pace holds again
-// from there. Seven such ticks in the last second hold it back all the same.
-TEST_F(Simulated, TheFirstMomentAskedAfterTheFastPaceIsServedAsAsked)
+// Where a thumb that starts moving reaches its next pixels is known only once its motion has been
+// seen: for a while after a stir (the command that started it) moments asked for are served as asked,
+// sooner than a fast period after the last tick; after that, a fast period apart.
+TEST_F(Simulated, MomentsAskedWhileAStirLastsAreServedAsAsked)
 {
     ClockFace Face(Scheduler);
     TScheduler::TClaim Claim(&Scheduler);
     TScheduler::TRequest Request(&Scheduler);
+    Scheduler.Stir();
     ASSERT_TRUE(TickNext(0ms)); // at the fast pace: nothing is asked for yet
-    const Clock::time_point Blind = Now;
-    Request.At(Blind + 20ms);
-    EXPECT_EQ(Scheduler.Armed(), Blind + 20ms);
+    for (int Ask = 0; Ask < 2; ++Ask) {
+        Request.At(Now + 20ms);
+        EXPECT_EQ(Scheduler.Armed(), Now + 20ms) << Ask;
+        ASSERT_TRUE(TickNext(0ms));
+    }
+    Now = Start + TScheduler::StirTime;
+    ASSERT_TRUE(TickNext(0ms)); // the whole second that passed meanwhile
+    Request.At(Now + 20ms);
     ASSERT_TRUE(TickNext(0ms));
     Request.At(Now + 20ms);
-    EXPECT_EQ(Scheduler.Armed(), Blind + 20ms + TScheduler::FastPeriod);
+    ASSERT_TRUE(Scheduler.Armed());
+    EXPECT_EQ(*Scheduler.Armed() - Now, TScheduler::FastPeriod);
 }
 
-TEST_F(Simulated, SevenTicksInASecondHoldTheFirstMomentAskedBack)
+// However soon the moments are asked for, no second holds more than seven ticks besides its own.
+TEST_F(Simulated, SevenTicksInASecondHoldTheNextMomentAskedBack)
 {
-    WallOffset = -350ms; // the whole second comes 950 ms after Start
+    WallOffset = 590ms; // the whole second comes 10 ms after Start, the next 1010 ms after it
     ClockFace Face(Scheduler);
     TScheduler::TClaim Claim(&Scheduler);
-    for (int Tick = 0; Tick < 7; ++Tick)
-        ASSERT_TRUE(TickNext(0ms)); // at the fast pace, from Start to 900 ms
-    ASSERT_EQ(Now, Start + 900ms);
     TScheduler::TRequest Request(&Scheduler);
-    Request.At(Now + 80ms); // after the whole second, which comes first
-    ASSERT_TRUE(TickNext(0ms));
-    EXPECT_EQ(Face.Shown.back(), Noon + 1s);
-    ASSERT_TRUE(Scheduler.Armed());
-    EXPECT_EQ(std::chrono::round<std::chrono::milliseconds>(*Scheduler.Armed() - Start).count(), 1000);
+    Scheduler.Stir();
+    ASSERT_TRUE(TickNext(0ms)); // at the fast pace, at Start
+    while (Now < Start + 120ms) {
+        Request.At(Now + 20ms);
+        ASSERT_TRUE(TickNext(0ms));
+    }
+    ASSERT_EQ(Face.Shown.size(), 8u) << "seven asked for or at the pace, one whole second";
+    Request.At(Now + 20ms);
+    EXPECT_EQ(Scheduler.Armed(), Start + 1s);
 }
 
 // A thread busy for seconds gets one tick once free, and the next is armed from then on.
