@@ -112,8 +112,8 @@ bool TScheduler::Moving(Clock::time_point Now) const
 }
 
 // While motion is in sight: the moment asked for, or the fast pace while none is. A fast period after
-// the last such tick at the soonest, except a moment asked for a while after a stir; a second after
-// the seventh last at the soonest in any case.
+// the last such tick at the soonest, except a moment asked for within StirTime of the last tick at the
+// fast pace (the motion has just been seen); a second after the seventh last at the soonest in any case.
 std::optional<TScheduler::Clock::time_point> TScheduler::PacedMoment(Clock::time_point Now) const
 {
     if (!Moving(Now))
@@ -122,8 +122,8 @@ std::optional<TScheduler::Clock::time_point> TScheduler::PacedMoment(Clock::time
     const std::optional<Clock::time_point> Asked = Requested();
     if (!Asked)
         return std::max(FPaced.back() + FastPeriod, SevenASecond);
-    const bool Stirred = Now < FStirredUntil;
-    return std::max({*Asked, Stirred ? FPaced.back() : FPaced.back() + FastPeriod, SevenASecond});
+    const bool JustSeen = Now < FLastBlind + StirTime;
+    return std::max({*Asked, JustSeen ? FPaced.back() : FPaced.back() + FastPeriod, SevenASecond});
 }
 
 // The whole second is read afresh from the wall clock each time, so a step of that clock moves it; a
@@ -174,6 +174,8 @@ void TScheduler::Tick()
     if (!FArmedForSecond) {
         std::shift_left(FPaced.begin(), FPaced.end(), 1);
         FPaced.back() = Now;
+        if (!Requested())
+            FLastBlind = Now;
     }
     FShownSecond = floor<seconds>(Wall + Early);
     for (TRequest* Request : FRequests)

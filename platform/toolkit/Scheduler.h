@@ -5,8 +5,8 @@
 // second (a clock), the earliest tick a widget asked for (a moving thumb's next pixel), and, while
 // motion is claimed but no tick is asked for, the fast pace. The whole second's tick comes on time; of
 // the others no second holds more than seven, so no second holds more than eight ticks in all. They
-// come at least FastPeriod apart, except moments asked for while a stir lasts: where a thumb that
-// starts moving reaches its next pixels is known only once its motion has been seen. Motion counts
+// come at least FastPeriod apart, except moments asked for soon after the fast pace: where a thumb
+// that starts moving reaches its next pixels is known only once its motion has been seen. Motion counts
 // only while a window of the program is in sight. With no client it arms nothing, so the thread sleeps.
 //
 // Each client gets every tick through the application's event delivery, so a handler that fails
@@ -134,6 +134,7 @@ private:
     int FClaims = 0;
     Clock::time_point FStirredUntil{};
     std::array<Clock::time_point, MostPacedASecond> FPaced{}; // the last ticks not a whole second's, oldest first
+    Clock::time_point FLastBlind{};                // the last at the fast pace, with nothing asked for
     WallClock::time_point FShownSecond{};          // the whole second the last tick stood for
     std::optional<WallClock::time_point> FServing; // the wall time of the tick being served
     int FTimerId = 0;

@@ -213,20 +213,20 @@ INSTANTIATE_TEST_SUITE_P(Scheduler, SchedulerWallStep,
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 // Where a thumb that starts moving reaches its next pixels is known only once its motion has been
-// seen: for a while after a stir (the command that started it) moments asked for are served as asked,
+// seen: for a while after the last tick at the fast pace, moments asked for are served as asked,
 // sooner than a fast period after the last tick; after that, a fast period apart.
-TEST_F(Simulated, MomentsAskedWhileAStirLastsAreServedAsAsked)
+TEST_F(Simulated, MomentsAskedSoonAfterTheFastPaceAreServedAsAsked)
 {
     ClockFace Face(Scheduler);
     TScheduler::TClaim Claim(&Scheduler);
     TScheduler::TRequest Request(&Scheduler);
-    Scheduler.Stir();
     ASSERT_TRUE(TickNext(0ms)); // at the fast pace: nothing is asked for yet
     for (int Ask = 0; Ask < 2; ++Ask) {
         Request.At(Now + 20ms);
         EXPECT_EQ(Scheduler.Armed(), Now + 20ms) << Ask;
         ASSERT_TRUE(TickNext(0ms));
     }
+    Request.At(Start + 10s); // the motion is foreseen from here on: no tick at the fast pace
     Now = Start + TScheduler::StirTime;
     ASSERT_TRUE(TickNext(0ms)); // the whole second that passed meanwhile
     Request.At(Now + 20ms);
@@ -243,7 +243,6 @@ TEST_F(Simulated, SevenTicksInASecondHoldTheNextMomentAskedBack)
     ClockFace Face(Scheduler);
     TScheduler::TClaim Claim(&Scheduler);
     TScheduler::TRequest Request(&Scheduler);
-    Scheduler.Stir();
     ASSERT_TRUE(TickNext(0ms)); // at the fast pace, at Start
     while (Now < Start + 120ms) {
         Request.At(Now + 20ms);
