@@ -85,10 +85,3 @@ std::optional<TMotionForecast::Clock::time_point> TMotionForecast::Reaching(int6
     }
     return *Soonest + Lateness;
 }
-
-std::optional<TMotionForecast::Clock::time_point> TMotionForecast::Settling() const
-{
-    if (!FSecond || Spans(*FSecond))
-        return std::nullopt;
-    return FSecond->At + MinSpan;
-}

@@ -18,9 +18,9 @@ class TMotionForecast {
 public:
     using Clock = TScheduler::Clock;
 
-    // Two assignments this far apart make the pace, so a second one soon after the motion is first
-    // seen makes it known before the thumb's first pixels after a start or a seek.
-    static constexpr Clock::duration MinSpan = std::chrono::milliseconds(40);
+    // Two assignments a fast tick apart (a tick may come a hair early) make the pace, so the thumb's
+    // first pixels after a start or a seek are foreseen too.
+    static constexpr Clock::duration MinSpan = TScheduler::FastPeriod * 4 / 5;
 
     // A value off the course the earlier ones set (a seek), or not ahead of the last (a stop, a step
     // back), starts afresh from itself.
@@ -29,10 +29,6 @@ public:
     // The moment the value will have reached Target at the latest, or none while the pace is unknown
     // or Target is not ahead.
     std::optional<Clock::time_point> Reaching(int64_t Target) const;
-
-    // While the pace rests on the value the course set off from alone, the moment an assignment would
-    // make it rest on the motion itself; else none.
-    std::optional<Clock::time_point> Settling() const;
 
 private:
     struct TSample {

@@ -67,13 +67,11 @@ void TTrackBar::SetPosition(int Value)
 }
 
 // While the poll's positions move at a steady pace, the thumb's next pixel is worth a tick of its own;
-// a jump or a stop drops the request. Once the motion is first seen, a poll soon after makes its pace.
+// a jump or a stop drops the request.
 void TTrackBar::AskForTheNextMove()
 {
     const std::optional<int> Next = NextMovePosition();
-    std::optional<TScheduler::Clock::time_point> Moment = Next ? FForecast.Reaching(*Next) : std::nullopt;
-    if (const auto Settling = FForecast.Settling(); Settling && (!Moment || *Settling < *Moment))
-        Moment = Settling;
+    const auto Moment = Next ? FForecast.Reaching(*Next) : std::nullopt;
     if (Moment)
         FNextMove.At(*Moment);
     else

@@ -133,7 +133,7 @@ TEST_P(TrackBarForecast, AsksForATickWhenTheThumbReachesItsNextPixel)
 }
 
 INSTANTIATE_TEST_SUITE_P(TrackBar, TrackBarForecast,
-    testing::Values(TPaceCase{"SeventeenSecondsJustKnown", 17, 2 * TMotionForecast::MinSpan, TMotionForecast::MinSpan},
+    testing::Values(TPaceCase{"SeventeenSecondsJustKnown", 17, TScheduler::FastPeriod, TScheduler::FastPeriod},
         TPaceCase{"ThreeMinutesAfterASecond", 180, 1s, TScheduler::FastPeriod},
         TPaceCase{"SeventeenSeconds", 17, 1s, TScheduler::FastPeriod},
         // Its pixels lie 28 s apart: the clock's whole seconds are the poll's ticks.
@@ -155,23 +155,11 @@ TEST_F(PlayingSong, AValueHeldAfterTheMotionBeganDoesNotHurryTheRequest)
     EXPECT_TRUE(ThumbMovesWhenPolledAt(*Asked)) << "asked for before the thumb can move";
 }
 
-// Once the motion is first seen (a value ahead of the last), the bar asks for one more poll, when the
-// two make the pace; after it, for the thumb's next pixel (of a 40 s song, whose pace so short a span
-// tells to within the rounding).
-TEST_F(PlayingSong, AsksForThePollThatMakesThePaceOnceTheMotionIsSeen)
+TEST_F(PlayingSong, AsksForNothingBeforeTheSpanThatMakesThePace)
 {
-    SongSeconds = 40;
     PollAt(Start);
-    const Clock::time_point Seen = Start + 60ms; // its next pixel 94 ms on
-    PollAt(Seen);
-    EXPECT_EQ(Requested(), Seen + TMotionForecast::MinSpan);
-    PollAt(Seen + TMotionForecast::MinSpan / 2);
-    EXPECT_EQ(Requested(), Seen + TMotionForecast::MinSpan) << "no pace before the span that makes it";
-    PollAt(Seen + TMotionForecast::MinSpan);
-    const std::optional<Clock::time_point> Asked = Requested();
-    ASSERT_TRUE(Asked);
-    EXPECT_FALSE(ThumbMovesWhenPolledAt(*Asked - Rounding)) << "asked for too late";
-    EXPECT_TRUE(ThumbMovesWhenPolledAt(*Asked)) << "asked for before the thumb can move";
+    PollAt(Start + TMotionForecast::MinSpan - 1ms);
+    EXPECT_FALSE(Requested());
 }
 
 struct TBreakCase {
