@@ -37,13 +37,15 @@ std::optional<std::string> DroppedFile(const QMimeData* Data)
 
 } // namespace
 
-// The precise wall clock: time() reads a coarse one that turns over a few ms after the second, when
-// the tick on that second has come already. tzset() looks again at the system's time zone (a cheap
+// The second the scheduler's tick stands for, read off the precise wall clock: a tick may come a hair
+// before its second, and time() reads a coarse clock that turns over a few ms after it. tzset() looks again at the system's time zone (a cheap
 // check when it has not changed), so the clock follows a change of it; localtime_r alone never looks
 // again. A zone the user set in TZ is kept.
 void TForm1::Timer2Timer(TObject*)
 {
-    const std::time_t Now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    const TScheduler* Scheduler = TScheduler::OfApplication();
+    const auto Wall = Scheduler ? Scheduler->WallTime() : std::chrono::system_clock::now();
+    const std::time_t Now = std::chrono::system_clock::to_time_t(std::chrono::floor<std::chrono::seconds>(Wall));
     tzset();
     std::tm Local{};
     localtime_r(&Now, &Local);
@@ -85,6 +87,14 @@ void TForm1::StopClick(TObject*)
 void TForm1::Timer1Timer(TObject*)
 {
     TrackBar1->SetPosition(MediaPlayer1->Position());
+}
+
+// A step of the user's starts from where the song is now, not from the thumb, which shows a moving
+// position up to a pixel late; before the first Open the poll is off and no command is sent.
+void TForm1::TrackBar1BeforeStep(TObject*)
+{
+    if (Timer1->Enabled())
+        Timer1Timer(Timer1);
 }
 
 void TForm1::TrackBar1Change(TObject*)

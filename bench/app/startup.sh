@@ -81,7 +81,7 @@ source "$root/scripts/e2e/player.sh"
 ORRELIN="$player" start_player "$e2e_dir/clock.log"
 sleep 2
 "$changes" $((wx + 10)) $((wy + 114)) 69 21 20 >"$e2e_dir/clock.changes"
-echo "clock label redrawn after each whole second, over 20 s (target: median within 5 ms, never later than 20 ms)"
+echo "clock label redrawn after each whole second, over 20 s (target: median within 2 ms, never later than 5 ms)"
 awk '{ mid = ($1 + $2) / 2; ms = (mid - int(mid)) * 1000; if (ms > 500) ms -= 1000; print ms, ($2 - $1) * 1000 }' \
   "$e2e_dir/clock.changes" | sort -g | awk '{ v[NR] = $1; read += $2 }
   END { if (NR == 0) { print "  no change seen"; exit 1 }

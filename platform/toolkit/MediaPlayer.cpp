@@ -1,6 +1,6 @@
 #include "MediaPlayer.h"
 
-#include "SystemTick.h"
+#include "Scheduler.h"
 
 #include <QMetaObject>
 #include <QObject>
@@ -36,6 +36,13 @@ TMPNotifyValues NotifyValueOf(uint32_t NotifyCode)
     }
 }
 
+// The song may move on screen for a moment.
+void Stir()
+{
+    if (TScheduler* Scheduler = TScheduler::OfApplication())
+        Scheduler->Stir();
+}
+
 } // namespace
 
 // The notice sink handed to the service as callback (the open's too, for the length). Notices arrive on the playback thread and are
@@ -60,7 +67,7 @@ struct TMediaPlayer::TState final : MciNotifySink {
     void PlayStarted()
     {
         if (PlaysUnderWay++ == 0)
-            Motion.emplace();
+            Motion.emplace(TScheduler::OfApplication());
     }
     void PlayEnded()
     {
@@ -81,7 +88,7 @@ struct TMediaPlayer::TState final : MciNotifySink {
     MCIERROR Error = 0;
     TMPNotifyValues NotifyValue = nvSuccessful;
     int PlaysUnderWay = 0;
-    std::optional<SystemTick::MotionClaim> Motion;
+    std::optional<TScheduler::TClaim> Motion;
 };
 
 TMediaPlayer::TMediaPlayer(TComponent* Owner) : TComponent(Owner), FState(std::make_unique<TState>(*this)) {}
@@ -131,12 +138,12 @@ TMciCommandEntry TMediaPlayer::SetCommandEntry(TMciCommandEntry Entry)
     return std::exchange(CommandEntry(), std::move(Entry));
 }
 
-// A command that may move the song stirs the tick, so its outcome shows at once; queries and the time
-// format (which the desktop's controls switch around each of their reads) do not.
+// A command that may move the song stirs the scheduler, so its outcome shows at once; queries and the
+// time format (which the desktop's controls switch around each of their reads) do not.
 MCIERROR TMediaPlayer::Send(uint32_t Command, uint32_t Flags, void* Params)
 {
     if (Command != MCI_STATUS && Command != MCI_GETDEVCAPS && Command != MCI_SET)
-        SystemTick::Stir();
+        Stir();
     FState->Error = CommandEntry()(FState->DeviceID, Command, Flags, Params);
     return FState->Error;
 }
@@ -273,7 +280,7 @@ void TMediaPlayer::Deliver(MCIDEVICEID Device, uint32_t NotifyCode)
     if (Device == 0 || Device != FState->DeviceID)
         return;
     FState->PlayEnded();
-    SystemTick::Stir();
+    Stir();
     FState->NotifyValue = NotifyValueOf(NotifyCode);
     if (OnNotify)
         OnNotify(this);

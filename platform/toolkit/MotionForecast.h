@@ -7,7 +7,7 @@
 // stood a while after the motion began, and then caught up at once (a song's position held until the
 // sound device says it plays), which would make the pace too fast for as long as that anchor held.
 
-#include "SystemTick.h"
+#include "Scheduler.h"
 
 #include <array>
 #include <cstddef>
@@ -16,11 +16,11 @@
 
 class TMotionForecast {
 public:
-    using Clock = SystemTick::Clock;
+    using Clock = TScheduler::Clock;
 
     // Two assignments a fast tick apart (a tick may come a hair early) make the pace, so the thumb's
     // first pixels after a start or a seek are foreseen too.
-    static constexpr Clock::duration MinSpan = SystemTick::FastPeriod * 4 / 5;
+    static constexpr Clock::duration MinSpan = TScheduler::FastPeriod * 4 / 5;
 
     // A value off the course the earlier ones set (a seek), or not ahead of the last (a stop, a step
     // back), starts afresh from itself.

@@ -1,96 +1,17 @@
 #include "Timer.h"
 
 #include "Exceptions.h"
-#include "SystemTick.h"
 
-#include <QCoreApplication>
-#include <QEvent>
-#include <QObject>
-#include <QPointer>
-
-// The hidden receiver of the system's ticks. Intervals shorter than a tick are served every tick, and
-// the first of them at once (the next pass of the event loop), not at the next grid point: a timer of
-// 1 ms is due as soon as it is switched on.
-class TTimerWindow : public QObject {
-public:
-    explicit TTimerWindow(TTimer& Timer) : FTimer(Timer) {}
-
-    // False when the system grants no timer (no event loop on this thread).
-    bool Start(unsigned Interval)
-    {
-        FInterval = std::chrono::milliseconds(Interval);
-        FDue = SystemTick::Now() + FInterval;
-        FTicks = SystemTick::Subscription::Join(*this);
-        FFirstAtOnce = FTicks && FInterval < SystemTick::FastPeriod;
-        if (FFirstAtOnce) {
-            FDue = SystemTick::Now();
-            QCoreApplication::postEvent(this, new QEvent(FirstTick()));
-        }
-        return FTicks != nullptr;
-    }
-    void Stop()
-    {
-        FTicks.reset();
-        FFirstAtOnce = false;
-    }
-
-protected:
-    bool event(QEvent* Event) override
-    {
-        if (Event->type() == SystemTick::Event::Kind())
-            Serve(static_cast<SystemTick::Event*>(Event)->Now);
-        else if (Event->type() != FirstTick())
-            return QObject::event(Event);
-        else if (FFirstAtOnce)
-            Serve(SystemTick::Now());
-        return true;
-    }
-
-private:
-    static QEvent::Type FirstTick()
-    {
-        static const auto Registered = static_cast<QEvent::Type>(QEvent::registerEventType());
-        return Registered;
-    }
-
-    // Counted from the tick that serves it, so ticks never pile up (a grid tick that comes before the
-    // first one at once takes its place); set first, as the handler may restart or destroy this timer.
-    // An interval shorter than a tick is due again at the next tick, however soon that comes (an
-    // asked-for tick may follow a grid point closely). A handler still running (it runs a modal loop)
-    // gets no tick of this timer meanwhile.
-    void Serve(SystemTick::Clock::time_point Now)
-    {
-        if (FTicking || Now < FDue)
-            return;
-        FFirstAtOnce = false;
-        FDue = Now + (FInterval < SystemTick::FastPeriod ? SystemTick::Clock::duration(1) : FInterval);
-        // Cleared however the handler ends, a failure included, unless it destroyed this timer.
-        struct TTicking {
-            QPointer<TTimerWindow> Window;
-            ~TTicking()
-            {
-                if (Window)
-                    Window->FTicking = false;
-            }
-        } Ticking{this};
-        FTicking = true;
-        FTimer.Tick();
-    }
-
-    TTimer& FTimer;
-    SystemTick::Clock::duration FInterval{};
-    SystemTick::Clock::time_point FDue{};
-    bool FFirstAtOnce = false; // its first tick is on its way, ahead of the grid
-    bool FTicking = false;
-    std::unique_ptr<SystemTick::Subscription> FTicks;
-};
-
-TTimer::TTimer(TComponent* Owner) : TComponent(Owner), FWindow(std::make_unique<TTimerWindow>(*this))
+TTimer::TTimer(TComponent* Owner) : TComponent(Owner)
 {
     Update(FEnabled, FInterval);
 }
 
-TTimer::~TTimer() = default;
+TTimer::~TTimer()
+{
+    if (FScheduler)
+        FScheduler->Leave(*this);
+}
 
 void TTimer::SetEnabled(bool Value)
 {
@@ -104,20 +25,37 @@ void TTimer::SetInterval(unsigned Value)
         Update(FEnabled, Value);
 }
 
-// The handler is not part of the condition: it is a plain member, read at every tick instead.
+// The handler is not part of the condition: it is a plain member, read at every tick instead. The
+// scheduler is the application's, on its thread only: elsewhere the system grants no timer.
 void TTimer::Update(bool Enabled, unsigned Interval)
 {
-    FWindow->Stop();
+    if (FScheduler)
+        FScheduler->Leave(*this);
+    FScheduler = nullptr;
     FEnabled = Enabled;
     FInterval = Interval;
-    if (Enabled && Interval != 0 && !FWindow->Start(Interval)) {
+    if (!Enabled || Interval == 0)
+        return;
+    FScheduler = TScheduler::OfApplication();
+    if (!FScheduler) {
         FEnabled = false; // a refused timer is off, so switching it on again tries anew
         throw EOutOfResources("Not enough timers available");
     }
+    FDue = FScheduler->Now() + std::chrono::milliseconds(Interval);
+    FScheduler->Join(*this, EveryTick());
 }
 
-void TTimer::Tick()
+// An interval shorter than the fast pace is due on every tick, however soon one follows another.
+// A longer one counts from the tick that serves it, so ticks never pile up; it is set before the
+// handler runs, as the handler may restart or destroy this timer. A tick a hair before the due time
+// serves it: a whole second's moment on the steady clock is read off two clocks, a hair apart.
+void TTimer::Tick(TScheduler::Clock::time_point At)
 {
+    if (!EveryTick()) {
+        if (At + TScheduler::Early < FDue)
+            return;
+        FDue = At + std::chrono::milliseconds(FInterval);
+    }
     if (OnTimer)
         OnTimer(this);
 }

@@ -1,19 +1,17 @@
 #pragma once
 
 // The message timer: calls OnTimer on the user-interface thread every Interval milliseconds while it
-// is Enabled. Ticks come on the system's tick (SystemTick: once a second, on the second, and more often
+// is Enabled. Ticks come on the application's scheduler (once a second, on the second, and more often
 // while something in sight moves), however short the interval asked for; the first tick of an
-// interval shorter than a tick comes at once, on the event loop's next pass. A tick that falls due
-// while the thread is busy is delivered once when it is free; ticks never pile up.
+// interval shorter than the fast pace comes at once, on the event loop's next pass. A tick that falls
+// due while the thread is busy is delivered once when it is free; ticks never pile up.
 
 #include "Component.h"
+#include "Scheduler.h"
 
 #include <functional>
-#include <memory>
 
-class TTimerWindow;
-
-class TTimer : public TComponent {
+class TTimer : public TComponent, private TScheduler::TClient {
 public:
     explicit TTimer(TComponent* Owner);
     ~TTimer() override;
@@ -29,11 +27,12 @@ public:
     std::function<void(TObject* Sender)> OnTimer;
 
 private:
-    friend class TTimerWindow;
     void Update(bool Enabled, unsigned Interval);
-    void Tick();
+    void Tick(TScheduler::Clock::time_point At) override;
+    bool EveryTick() const { return std::chrono::milliseconds(FInterval) < TScheduler::FastPeriod; }
 
     bool FEnabled = true;
     unsigned FInterval = 1000;
-    std::unique_ptr<TTimerWindow> FWindow; // holds the system timer while it runs
+    QPointer<TScheduler> FScheduler; // joined while the timer runs
+    TScheduler::Clock::time_point FDue{};
 };

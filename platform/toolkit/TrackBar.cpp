@@ -60,7 +60,8 @@ void TTrackBar::SetMax(int Value)
 
 void TTrackBar::SetPosition(int Value)
 {
-    FForecast.Assigned(std::clamp(Value, FMin, FMax), SystemTick::Now());
+    const TScheduler* Scheduler = FNextMove.Scheduler();
+    FForecast.Assigned(std::clamp(Value, FMin, FMax), Scheduler ? Scheduler->Now() : TScheduler::Clock::now());
     StorePosition(Value);
     AskForTheNextMove();
 }
@@ -148,6 +149,18 @@ int TTrackBar::Stepped(int64_t Step) const
     return int(std::clamp(int64_t(FPosition) + Step, int64_t(FMin), int64_t(FMax)));
 }
 
+void TTrackBar::BeforeStep()
+{
+    if (OnBeforeStep)
+        OnBeforeStep(this);
+}
+
+void TTrackBar::Step(int64_t By)
+{
+    BeforeStep();
+    UserScroll(Stepped(By));
+}
+
 void TTrackBar::Changed()
 {
     if (OnChange)
@@ -157,10 +170,10 @@ void TTrackBar::Changed()
 void TTrackBar::keyPressEvent(QKeyEvent* Event)
 {
     switch (Event->key()) {
-    case Qt::Key_Left: case Qt::Key_Up: UserScroll(Stepped(-int64_t(FLineSize))); break;
-    case Qt::Key_Right: case Qt::Key_Down: UserScroll(Stepped(FLineSize)); break;
-    case Qt::Key_PageUp: UserScroll(Stepped(-int64_t(FPageSize))); break;
-    case Qt::Key_PageDown: UserScroll(Stepped(FPageSize)); break;
+    case Qt::Key_Left: case Qt::Key_Up: Step(-int64_t(FLineSize)); break;
+    case Qt::Key_Right: case Qt::Key_Down: Step(FLineSize); break;
+    case Qt::Key_PageUp: Step(-int64_t(FPageSize)); break;
+    case Qt::Key_PageDown: Step(FPageSize); break;
     case Qt::Key_Home: UserScroll(FMin); break;
     case Qt::Key_End: UserScroll(FMax); break;
     default: QWidget::keyPressEvent(Event); return;
@@ -203,16 +216,14 @@ void TTrackBar::mousePressEvent(QMouseEvent* Event)
     }
 }
 
-// False when the thumb already stands under the mouse.
+// False when the thumb, at the position of the moment, already stands under the mouse.
 bool TTrackBar::PageTowardsClick()
 {
+    BeforeStep();
     const QRect Thumb = ThumbRect(FPosition);
-    if (FClickX < Thumb.left())
-        UserScroll(Stepped(-int64_t(FPageSize)));
-    else if (FClickX > Thumb.right())
-        UserScroll(Stepped(FPageSize));
-    else
+    if (FClickX >= Thumb.left() && FClickX <= Thumb.right())
         return false;
+    UserScroll(Stepped(FClickX < Thumb.left() ? -int64_t(FPageSize) : int64_t(FPageSize)));
     return true;
 }
 

@@ -3,13 +3,14 @@
 // The horizontal track bar: a thumb on a channel over the range Min..Max, tick marks below it.
 // Positions assigned from code are clamped and raise nothing; every scroll report of the user (each
 // drag movement, each channel click and its repeats while held, arrows, Page Up/Down, Home, End) and
-// the release that ends it store the new position first and then raise OnChange. While the positions
-// assigned from code move at a steady pace, the bar asks the tick for a tick at the moment its thumb
-// will reach its next pixel.
+// the release that ends it store the new position first and then raise OnChange. A step (an arrow, a
+// Page key, a channel click and its repeats) starts from the position of the moment: OnBeforeStep
+// lets the owner assign it first. While the positions assigned from code move at a steady pace, the
+// bar asks the scheduler for a tick at the moment its thumb will reach its next pixel.
 
 #include "MotionForecast.h"
 #include "Object.h"
-#include "SystemTick.h"
+#include "Scheduler.h"
 
 #include <QBasicTimer>
 #include <QPixmap>
@@ -48,6 +49,10 @@ public:
     void UserScroll(int Value);
 
     std::function<void(TObject* Sender)> OnChange;
+    // Raised before each step of the user's, so that the owner can assign the position of the moment
+    // (a value that moves on by itself, which the bar shows up to a pixel late); the step starts from
+    // Position after it, and the thumb stands there first.
+    std::function<void(TObject* Sender)> OnBeforeStep;
 
     QSize sizeHint() const override;
 
@@ -67,6 +72,8 @@ private:
     void AskForTheNextMove();
     std::optional<int> NextMovePosition() const; // the first that puts the thumb a pixel further on
     int Stepped(int64_t Step) const;
+    void BeforeStep();
+    void Step(int64_t By); // from the position of the moment
     void Changed();
     bool PageTowardsClick();
     void ClampSelection();
@@ -115,5 +122,5 @@ private:
     QPixmap FFace;       // all but the thumb and the focus frame
     QPixmap FThumb;
     TMotionForecast FForecast;     // of the positions assigned from code
-    SystemTick::TickRequest FNextMove;
+    TScheduler::TRequest FNextMove{TScheduler::OfApplication()};
 };

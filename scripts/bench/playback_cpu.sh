@@ -163,6 +163,6 @@ sleep 3
 rates_of "$app" 20 >"$work/long.rates"
 kill "$app"
 wait "$app" 2>/dev/null || true
-echo "a 3-minute song playing in sight: UI thread $(ui_wakeups "$work/long.rates" "$app") wake-ups a second (target at most 2.5)," \
+echo "a 3-minute song playing in sight: UI thread $(ui_wakeups "$work/long.rates" "$app") wake-ups a second (target at most 2)," \
   "all threads $(all_wakeups "$work/long.rates")"
 echo "  $(per_thread "$work/long.rates")"

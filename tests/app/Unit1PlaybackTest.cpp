@@ -66,6 +66,7 @@ TEST_F(Playback, BeforeAnyOpenEveryCommandFailsAndNothingIsSent)
         {"Play", [&] { Form->PlayClick(Form->Play); }},
         {"Stop", [&] { Form->StopClick(Form->Stop); }},
         {"track bar change", [&] { Form->TrackBar1Change(Form->TrackBar1); }},
+        {"a step on the track bar", [&] { QTest::keyPress(Form->TrackBar1, Qt::Key_Right); }},
     };
     for (const auto& [Name, Run] : Commands) {
         for (int Press = 0; Press < 2; ++Press) {
@@ -112,6 +113,21 @@ TEST_F(Playback, ButtonsAndTrackBarSendTheirExactCommands)
         Mci.Length = C.Length;
         C.Run();
         EXPECT_EQ(Mci.Take(), C.Expected) << C.Name;
+    }
+}
+
+// The thumb shows a moving song up to a pixel late: a step of the user's asks where the song is first
+// and seeks from there, so a step forward never goes back.
+TEST_F(Playback, AStepOnTheTrackBarStartsFromWhereTheSongIs)
+{
+    OpenASong();
+    Form->TrackBar1->SetPosition(500);
+    Mci.Position = 700;
+    const std::pair<Qt::Key, uint32_t> Cases[] = {{Qt::Key_Right, 701}, {Qt::Key_PageDown, 702}, {Qt::Key_Left, 699}};
+    for (const auto& [Key, To] : Cases) {
+        QTest::keyPress(Form->TrackBar1, Key);
+        EXPECT_EQ(Mci.Take(), (std::vector<Sent>{PositionQuery, SeekTo(To)})) << To;
+        EXPECT_EQ(Form->TrackBar1->Position(), int(To));
     }
 }
 
@@ -164,7 +180,7 @@ TEST_F(Playback, ThePollQueriesWithoutADeviceToo)
     EXPECT_EQ(Form->TrackBar1->Position(), 777);
 }
 
-// The poll's first tick comes on the event loop's next pass, not at the tick's next grid point.
+// The poll's first tick comes on the event loop's next pass, not at the scheduler's next whole second.
 TEST_F(Playback, TheOpenCommandSwitchesThePollOnAndItFollowsAtOnce)
 {
     EXPECT_FALSE(Form->Timer1->Enabled());
@@ -227,6 +243,26 @@ TEST_F(Playback, TheClockShowsTheTimeInTheWindowsFirstFrame)
     Form->Show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return Painted.has_value(); }, 5000));
     EXPECT_NE(*Painted, "time");
+}
+
+// A tick that comes while the wall clock reads half a millisecond short of a whole second (an asked-for
+// tick just before it, or a clock running a hair slow) stands for that second, and the clock shows it.
+TEST_F(Playback, TheClockShowsTheSecondItsTickStandsFor)
+{
+    using namespace std::chrono;
+    TScheduler& Scheduler = *TScheduler::OfApplication();
+    const TScheduler::TSources Kept = Scheduler.Sources();
+    const system_clock::time_point Second = floor<seconds>(system_clock::now()) + 10s;
+    TScheduler::TSources Early = Kept;
+    Early.Wall = [Second] { return Second - 500us; };
+    Scheduler.SetSources(Early);
+    Scheduler.Tick();
+    Scheduler.SetSources(Kept);
+
+    const std::time_t T = system_clock::to_time_t(Second);
+    std::tm Local{};
+    localtime_r(&T, &Local);
+    EXPECT_EQ(Form->Label1->Caption(), TLongTimeFormat::FromLocale().Format(Local.tm_hour, Local.tm_min, Local.tm_sec));
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-// The media player component tells the shared tick when its song moves by itself: from an accepted
-// Play until the device's notice of that play, or a Close; and every command stirs the tick.
+// The media player component tells the scheduler when its song moves by itself: from an accepted Play
+// until the device's notice of that play, or a Close; and every command stirs the scheduler.
 #include "MediaPlayer.h"
 
 #include "TickProbe.h"
@@ -72,38 +72,38 @@ TEST_P(MediaPlayerMotion, ClaimsMotionWhilePlaying)
     Player.SetFileName("song.mp3");
     Player.Open();
     GetParam().Act(Player, Service);
-    RunFor(SystemTick::StirTime + 50ms); // the notices come in meanwhile
+    RunFor(TScheduler::StirTime + 50ms); // the notices come in meanwhile
     EXPECT_EQ(PaceNow(), GetParam().Pace);
 }
 
 INSTANTIATE_TEST_SUITE_P(MediaPlayer, MediaPlayerMotion,
-    testing::Values(TMotionCase{"Opened", [](TMediaPlayer&, Device&) {}, SystemTick::SlowPeriod},
-        TMotionCase{"Playing", [](TMediaPlayer& P, Device&) { P.Play(); }, SystemTick::FastPeriod},
-        TMotionCase{"PlayedAgain", [](TMediaPlayer& P, Device&) { P.Play(); P.Play(); }, SystemTick::FastPeriod},
-        TMotionCase{"Stopped", [](TMediaPlayer& P, Device&) { P.Play(); P.Stop(); }, SystemTick::SlowPeriod},
+    testing::Values(TMotionCase{"Opened", [](TMediaPlayer&, Device&) {}, 1s},
+        TMotionCase{"Playing", [](TMediaPlayer& P, Device&) { P.Play(); }, TScheduler::FastPeriod},
+        TMotionCase{"PlayedAgain", [](TMediaPlayer& P, Device&) { P.Play(); P.Play(); }, TScheduler::FastPeriod},
+        TMotionCase{"Stopped", [](TMediaPlayer& P, Device&) { P.Play(); P.Stop(); }, 1s},
         TMotionCase{"StoppedAndPlayed", [](TMediaPlayer& P, Device&) { P.Play(); P.Stop(); P.Play(); },
-            SystemTick::FastPeriod},
+            TScheduler::FastPeriod},
         TMotionCase{"Ended", [](TMediaPlayer& P, Device& D) { P.Play(); D.End(MCI_NOTIFY_SUCCESSFUL); },
-            SystemTick::SlowPeriod},
+            1s},
         TMotionCase{"Failed", [](TMediaPlayer& P, Device& D) { P.Play(); D.End(MCI_NOTIFY_FAILURE); },
-            SystemTick::SlowPeriod},
-        TMotionCase{"Closed", [](TMediaPlayer& P, Device&) { P.Play(); P.Close(); }, SystemTick::SlowPeriod},
-        TMotionCase{"Reopened", [](TMediaPlayer& P, Device&) { P.Play(); P.Open(); }, SystemTick::SlowPeriod},
+            1s},
+        TMotionCase{"Closed", [](TMediaPlayer& P, Device&) { P.Play(); P.Close(); }, 1s},
+        TMotionCase{"Reopened", [](TMediaPlayer& P, Device&) { P.Play(); P.Open(); }, 1s},
         TMotionCase{"Refused", [](TMediaPlayer& P, Device& D) { D.RefusePlay = true; P.Play(); },
-            SystemTick::SlowPeriod}),
+            1s}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
-// A command shows its outcome at once: the tick is fast for a moment after it, playing or not.
-TEST(MediaPlayer, CommandsStirTheTick)
+// A command shows its outcome at once: the pace is fast for a moment after it, playing or not.
+TEST(MediaPlayer, CommandsStirTheScheduler)
 {
     Window InSight;
     Device Service;
     TMediaPlayer Player(nullptr);
     Player.SetFileName("song.mp3");
     Player.Open();
-    RunFor(SystemTick::StirTime + 50ms);
+    RunFor(TScheduler::StirTime + 50ms);
     Player.SetPosition(500);
-    EXPECT_EQ(PaceNow(), SystemTick::FastPeriod);
+    EXPECT_EQ(PaceNow(), TScheduler::FastPeriod);
 }
 
 } // namespace

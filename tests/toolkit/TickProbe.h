@@ -1,86 +1,83 @@
 #pragma once
 
-// Tools for watching the shared tick: a wall clock of known phase, a receiver that logs each tick, a
-// window in sight, and the pace of the moment read off a fresh tick.
+// Tools for watching the application's scheduler: a wall clock of known phase, a client that logs each
+// tick, a window in sight, and the pace of the moment read off the moment the scheduler is armed for.
 
-#include "SystemTick.h"
+#include "Scheduler.h"
 
-#include <QCoreApplication>
 #include <QEventLoop>
-#include <QObject>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
 
 #include <chrono>
-#include <memory>
 #include <vector>
 
 namespace TickProbe {
 
 using namespace std::chrono_literals;
-using SystemTick::Clock;
-using SystemTick::WallClock;
+using Clock = TScheduler::Clock;
+using WallClock = TScheduler::WallClock;
+
+inline TScheduler& Scheduler() { return *TScheduler::OfApplication(); }
 
 // 2026-03-10 12:00:00 UTC: any whole second serves.
 inline const WallClock::time_point Noon{std::chrono::seconds(1773144000)};
 
-// A wall clock that runs with the steady one from a reading the test sets, so the grid's phase is known.
+// A wall clock that runs with the steady one from a reading the test sets, so the seconds' phase is known.
 class FakeWall {
 public:
-    FakeWall() : FPrevious(SystemTick::SetWallClock([this] { return At(Clock::now()); })) {}
-    ~FakeWall() { SystemTick::SetWallClock(FPrevious); }
+    FakeWall() : FPrevious(Scheduler().Sources())
+    {
+        TScheduler::TSources Sources = FPrevious;
+        Sources.Wall = [this] { return At(Clock::now()); };
+        Scheduler().SetSources(std::move(Sources));
+    }
+    ~FakeWall() { Scheduler().SetSources(FPrevious); }
 
     void Set(WallClock::time_point Reading)
     {
         FFrom = Clock::now();
         FBase = Reading;
+        Scheduler().Rearm();
     }
-    void Step(WallClock::duration By) { FBase += By; }
     WallClock::time_point At(Clock::time_point Moment) const
     {
         return FBase + std::chrono::duration_cast<WallClock::duration>(Moment - FFrom);
     }
 
 private:
-    SystemTick::WallSource FPrevious;
     Clock::time_point FFrom = Clock::now();
     WallClock::time_point FBase = Noon;
+    TScheduler::TSources FPrevious;
 };
 
 // Milliseconds of a reading past its whole second.
 inline long MsIntoSecond(WallClock::time_point Reading)
 {
     const auto Ms = std::chrono::round<std::chrono::milliseconds>(Reading.time_since_epoch()).count();
-    return Ms % 1000;
+    return ((Ms % 1000) + 1000) % 1000;
 }
 
-struct Tick {
-    Clock::time_point Served;  // the grid point the tick stands for
-    Clock::time_point Arrived; // when its receiver got it
+struct Served {
+    Clock::time_point At;      // the moment the tick stands for
+    Clock::time_point Arrived; // when its client got it
 };
 
-class TickLog : public QObject {
+class TickLog : private TScheduler::TClient {
 public:
-    TickLog() : FSubscription(SystemTick::Subscription::Join(*this)) {}
-    std::vector<Tick> Ticks;
+    explicit TickLog(TScheduler& S = Scheduler()) : FScheduler(S) { FScheduler.Join(*this, false); }
+    ~TickLog() { FScheduler.Leave(*this); }
+    std::vector<Served> Ticks;
 
     bool WaitFor(size_t Count, int TimeoutMs = 5000)
     {
         return QTest::qWaitFor([&] { return Ticks.size() >= Count; }, TimeoutMs);
     }
 
-protected:
-    bool event(QEvent* Event) override
-    {
-        if (Event->type() != SystemTick::Event::Kind())
-            return QObject::event(Event);
-        Ticks.push_back({static_cast<SystemTick::Event*>(Event)->Now, Clock::now()});
-        return true;
-    }
-
 private:
-    std::unique_ptr<SystemTick::Subscription> FSubscription;
+    void Tick(Clock::time_point At) override { Ticks.push_back({At, Clock::now()}); }
+    TScheduler& FScheduler;
 };
 
 inline void RunFor(Clock::duration Span)
@@ -119,21 +116,20 @@ private:
     static void Settle() { RunFor(20ms); }
 };
 
-// The pace of the moment, read off the first tick of a fresh tick: with the wall clock at 400 ms past a
-// second, that tick falls 100 ms later on the fast pace and at the next whole second on the slow one.
-// Nothing else on the thread may hold the tick meanwhile.
+// The pace of the moment: with the wall clock at 400 ms past a second and a client joined, the
+// scheduler is armed within a fast period while motion is in sight, else for the whole second 600 ms on.
 inline Clock::duration PaceNow()
 {
     FakeWall Wall;
     Wall.Set(Noon + 400ms);
     TickLog Log;
-    if (!Log.WaitFor(1))
+    const std::optional<Clock::time_point> Armed = Scheduler().Armed();
+    if (!Armed)
         return {};
-    switch (MsIntoSecond(Wall.At(Log.Ticks[0].Served))) {
-    case 500: return SystemTick::FastPeriod;
-    case 0: return SystemTick::SlowPeriod;
-    default: return {};
-    }
+    const Clock::duration Ahead = *Armed - Clock::now();
+    if (Ahead <= TScheduler::FastPeriod)
+        return TScheduler::FastPeriod;
+    return Ahead > 500ms && Ahead <= 600ms ? 1s : Clock::duration{};
 }
 
 } // namespace TickProbe

@@ -1,7 +1,6 @@
 #include "Timer.h"
 
 #include "Exceptions.h"
-#include "SystemTick.h"
 #include "TickProbe.h"
 
 #include <QCoreApplication>
@@ -34,15 +33,15 @@ struct TickCounter {
 
 void Sleep(int Milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(Milliseconds)); }
 
-// The tick at its fast pace, as while a song plays in sight, so these cases need not wait for seconds.
+// The scheduler at its fast pace, as while a song plays in sight, so these cases need not wait for seconds.
 struct FastPace {
     TickProbe::Window InSight;
-    SystemTick::MotionClaim Motion;
+    TScheduler::TClaim Motion{TScheduler::OfApplication()};
 };
 
 // Longer than a tick of the fast pace, so at least one tick falls due meanwhile.
 constexpr int BeyondATick = 200;
-// An interval whose first tick waits for the grid (a shorter one's comes at once).
+// An interval whose first tick waits for the scheduler (a shorter one's comes at once).
 constexpr unsigned LongerThanATick = 200;
 
 // Lets the thread stay busy past several due times, then gives the event loop one pass.
@@ -133,8 +132,8 @@ void PrintTo(const TFirstCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 class TimerFirstTick : public testing::TestWithParam<TFirstCase> {};
 
-// Switched on at 400 ms past a second on the slow pace: a timer shorter than a tick ticks on the event
-// loop's next pass, then on the grid (the next whole second); a longer one waits for the grid.
+// Switched on at 400 ms past a second, nothing moving: a timer shorter than the fast pace ticks on the
+// event loop's next pass, then at the next whole second; a longer one waits for that second.
 TEST_P(TimerFirstTick, ComesAtOnceOnlyForIntervalsShorterThanATick)
 {
     const TFirstCase& Case = GetParam();
@@ -142,18 +141,18 @@ TEST_P(TimerFirstTick, ComesAtOnceOnlyForIntervalsShorterThanATick)
     Wall.Set(TickProbe::Noon + 400ms);
     TTimer Timer(nullptr);
     Timer.SetInterval(Case.Interval);
-    std::vector<SystemTick::Clock::time_point> Ticks;
-    Timer.OnTimer = [&](TObject*) { Ticks.push_back(SystemTick::Clock::now()); };
+    std::vector<TScheduler::Clock::time_point> Ticks;
+    Timer.OnTimer = [&](TObject*) { Ticks.push_back(TScheduler::Clock::now()); };
     QCoreApplication::processEvents();
     EXPECT_EQ(Ticks.size(), Case.AtOnce ? 1u : 0u);
     RunFor(800ms);
     ASSERT_EQ(Ticks.size(), Case.AtOnce ? 2u : 1u);
-    EXPECT_LT(TickProbe::MsIntoSecond(Wall.At(Ticks.back())), 90) << "the grid tick came off the whole second";
+    EXPECT_LT(TickProbe::MsIntoSecond(Wall.At(Ticks.back())), 90) << "the tick came off the whole second";
 }
 
 INSTANTIATE_TEST_SUITE_P(Timer, TimerFirstTick,
-    testing::Values(TFirstCase{"OneMillisecond", 1, true}, TFirstCase{"JustUnderATick", 124, true},
-        TFirstCase{"ATick", 125, false}, TFirstCase{"HalfASecond", 500, false}),
+    testing::Values(TFirstCase{"OneMillisecond", 1, true}, TFirstCase{"JustUnderTheFastPace", 149, true},
+        TFirstCase{"TheFastPace", 150, false}, TFirstCase{"HalfASecond", 500, false}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 // A failing handler ends its tick, not its timer: the application shows the failure, and the next
@@ -173,8 +172,9 @@ TEST(Timer, AFailingHandlerKeepsItsTicks)
     EXPECT_GE(Calls, 2);
 }
 
-// A 1 ms timer left to the event loop ticks no faster than the system's tick, after its first at once.
-TEST(Timer, ShortIntervalsTickAtMostOnEverySystemTick)
+// A 1 ms timer left to the event loop ticks no faster than the scheduler, after its first at once:
+// the fast pace, and the whole seconds between.
+TEST(Timer, ShortIntervalsTickAtMostOnEveryTickOfTheScheduler)
 {
     FastPace Pace;
     TTimer Timer(nullptr);
@@ -185,12 +185,12 @@ TEST(Timer, ShortIntervalsTickAtMostOnEverySystemTick)
     RunFor(600ms);
     const auto Elapsed = std::chrono::nanoseconds(Clock.nsecsElapsed());
     EXPECT_GE(Counter.Ticks, 1);
-    EXPECT_LE(Counter.Ticks, Elapsed / SystemTick::FastPeriod + 2) << "over " << Elapsed.count() << " ns";
+    EXPECT_LE(Counter.Ticks, Elapsed / TScheduler::FastPeriod + Elapsed / 1s + 3) << "over " << Elapsed.count() << " ns";
 }
 
-// At the slow pace a timer of whole seconds ticks on every second it falls due, not on every other one:
-// the grid points serving it lie exactly a period apart, however late each tick arrives.
-TEST(Timer, WholeSecondIntervalsTickEverySecondAtTheSlowPace)
+// With nothing moving a timer of whole seconds ticks on every second it falls due, not on every other
+// one: the seconds serving it lie exactly a second apart, however late each tick arrives.
+TEST(Timer, WholeSecondIntervalsTickEverySecondWhileNothingMoves)
 {
     TickProbe::FakeWall Wall;
     Wall.Set(TickProbe::Noon + 900ms);
@@ -201,7 +201,7 @@ TEST(Timer, WholeSecondIntervalsTickEverySecondAtTheSlowPace)
 }
 
 // Timers started at different moments are served on the same tick, so the thread wakes once for all.
-TEST(Timer, TimersShareTheSystemTick)
+TEST(Timer, TimersShareTheSchedulersTicks)
 {
     FastPace Pace;
     QElapsedTimer Clock;

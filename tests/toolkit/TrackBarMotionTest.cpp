@@ -1,6 +1,6 @@
 // The track bar's forecast of its thumb's next pixel from the positions the poll assigns, read off the
-// tick requested, with a steady clock the test moves.
-#include "SystemTick.h"
+// tick it asks the scheduler for, with a steady clock the test moves.
+#include "Scheduler.h"
 #include "TrackBar.h"
 
 #include <QApplication>
@@ -17,19 +17,27 @@
 namespace {
 
 using namespace std::chrono_literals;
-using SystemTick::Clock;
+using Clock = TScheduler::Clock;
 
-// A steady clock that stands still until the test moves it.
+TScheduler& Scheduler() { return *TScheduler::OfApplication(); }
+std::optional<Clock::time_point> Requested() { return Scheduler().Requested(); }
+
+// The application scheduler's steady clock, standing still until the test moves it.
 class ManualClock {
 public:
-    ManualClock() : FPrevious(SystemTick::SetSteadyClock([this] { return FNow; })) {}
-    ~ManualClock() { SystemTick::SetSteadyClock(FPrevious); }
+    ManualClock() : FPrevious(Scheduler().Sources())
+    {
+        TScheduler::TSources Sources = FPrevious;
+        Sources.Steady = [this] { return FNow; };
+        Scheduler().SetSources(std::move(Sources));
+    }
+    ~ManualClock() { Scheduler().SetSources(FPrevious); }
     void Set(Clock::time_point Moment) { FNow = Moment; }
     Clock::time_point Now() const { return FNow; }
 
 private:
-    SystemTick::SteadySource FPrevious;
     Clock::time_point FNow = Clock::time_point(std::chrono::hours(1));
+    TScheduler::TSources FPrevious;
 };
 
 // Counts the bar's paints, which come only when its thumb moves by a pixel.
@@ -70,11 +78,11 @@ protected:
         Clock.Set(Moment);
         Bar.SetPosition(PositionAt(Moment));
     }
-    // Polls at the fast pace for a while, as at the start of a play.
-    void PlayFor(Clock::duration Span)
+    // Polls for a while, at the fast pace as at the start of a play unless told otherwise.
+    void PlayFor(Clock::duration Span, Clock::duration Every = TScheduler::FastPeriod)
     {
         const Clock::time_point From = Clock.Now();
-        for (Clock::time_point At = From; At <= From + Span; At += SystemTick::FastPeriod)
+        for (Clock::time_point At = From; At <= From + Span; At += Every)
             PollAt(At);
     }
     bool ThumbMovesWhenPolledAt(Clock::time_point Moment)
@@ -99,7 +107,8 @@ constexpr auto Rounding = 10ms;
 struct TPaceCase {
     const char* Name;
     double SongSeconds;
-    Clock::duration Played; // at the fast pace, before the request is looked at
+    Clock::duration Played; // before the request is looked at
+    Clock::duration Every;  // between polls meanwhile
 };
 void PrintTo(const TPaceCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
@@ -111,22 +120,24 @@ TEST_P(TrackBarForecast, AsksForATickWhenTheThumbReachesItsNextPixel)
 {
     SongSeconds = GetParam().SongSeconds;
     PollAt(Start);
-    EXPECT_FALSE(SystemTick::Requested()) << "a single position has no pace";
-    PlayFor(GetParam().Played);
-    const std::optional<Clock::time_point> Asked = SystemTick::Requested();
+    EXPECT_FALSE(Requested()) << "a single position has no pace";
+    PlayFor(GetParam().Played, GetParam().Every);
+    const std::optional<Clock::time_point> Asked = Requested();
     ASSERT_TRUE(Asked);
     ASSERT_GT(*Asked, Clock.Now());
     EXPECT_FALSE(ThumbMovesWhenPolledAt(*Asked - Rounding)) << "asked for too late";
     EXPECT_TRUE(ThumbMovesWhenPolledAt(*Asked)) << "asked for before the thumb can move";
-    const std::optional<Clock::time_point> Next = SystemTick::Requested();
+    const std::optional<Clock::time_point> Next = Requested();
     ASSERT_TRUE(Next) << "the next pixel is asked for once the thumb has moved";
     EXPECT_GT(*Next, *Asked);
 }
 
 INSTANTIATE_TEST_SUITE_P(TrackBar, TrackBarForecast,
-    testing::Values(TPaceCase{"SeventeenSecondsJustKnown", 17, SystemTick::FastPeriod},
-        TPaceCase{"ThreeMinutesAfterASecond", 180, 1s}, TPaceCase{"SeventeenSeconds", 17, 1s},
-        TPaceCase{"AnHourAfterFiveMinutes", 3600, 300s}),
+    testing::Values(TPaceCase{"SeventeenSecondsJustKnown", 17, TScheduler::FastPeriod, TScheduler::FastPeriod},
+        TPaceCase{"ThreeMinutesAfterASecond", 180, 1s, TScheduler::FastPeriod},
+        TPaceCase{"SeventeenSeconds", 17, 1s, TScheduler::FastPeriod},
+        // Its pixels lie 28 s apart: the clock's whole seconds are the poll's ticks.
+        TPaceCase{"AnHourAfterFiveMinutes", 3600, 300s, 1s}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 // The position stood at 0 for a while after the sound began, then caught up at once: the next pixel is
@@ -137,9 +148,9 @@ TEST_F(PlayingSong, AValueHeldAfterTheMotionBeganDoesNotHurryTheRequest)
     Start -= 60ms;
     Clock.Set(Held);
     Bar.SetPosition(0);
-    Clock.Set(Held + SystemTick::FastPeriod);
+    Clock.Set(Held + TScheduler::FastPeriod);
     PlayFor(1s);
-    const std::optional<Clock::time_point> Asked = SystemTick::Requested();
+    const std::optional<Clock::time_point> Asked = Requested();
     ASSERT_TRUE(Asked);
     EXPECT_TRUE(ThumbMovesWhenPolledAt(*Asked)) << "asked for before the thumb can move";
 }
@@ -148,7 +159,7 @@ TEST_F(PlayingSong, AsksForNothingBeforeTheSpanThatMakesThePace)
 {
     PollAt(Start);
     PollAt(Start + TMotionForecast::MinSpan - 1ms);
-    EXPECT_FALSE(SystemTick::Requested());
+    EXPECT_FALSE(Requested());
 }
 
 struct TBreakCase {
@@ -164,17 +175,17 @@ TEST_P(TrackBarForecastBreaks, DropTheRequestUntilThePaceIsKnownAgain)
 {
     PollAt(Start);
     PlayFor(1s);
-    ASSERT_TRUE(SystemTick::Requested());
-    const Clock::time_point At = Clock.Now() + SystemTick::FastPeriod;
+    ASSERT_TRUE(Requested());
+    const Clock::time_point At = Clock.Now() + TScheduler::FastPeriod;
     const int Read = GetParam().Next(PositionAt(At), Bar.Position());
     Clock.Set(At);
     Bar.SetPosition(Read);
-    EXPECT_FALSE(SystemTick::Requested());
+    EXPECT_FALSE(Requested());
 
     // The song plays on from there.
     Start = At - std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(Read * SongSeconds / 100000.0));
-    PlayFor(TMotionForecast::MinSpan + SystemTick::FastPeriod);
-    EXPECT_TRUE(SystemTick::Requested()) << "the pace is known again";
+    PlayFor(TMotionForecast::MinSpan + TScheduler::FastPeriod);
+    EXPECT_TRUE(Requested()) << "the pace is known again";
 }
 
 INSTANTIATE_TEST_SUITE_P(TrackBar, TrackBarForecastBreaks,

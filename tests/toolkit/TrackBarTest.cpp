@@ -13,6 +13,7 @@
 #include <ostream>
 #include <set>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace {
@@ -165,6 +166,45 @@ INSTANTIATE_TEST_SUITE_P(TrackBar, TrackBarChannelClicks,
         TClickCase{"AmongTheTicks", {100, 23}, Qt::LeftButton, {52, 52}},
         TClickCase{"OnTheThumb", {72, 8}, Qt::LeftButton, {50}},
         TClickCase{"RightButton", {140, 8}, Qt::RightButton, {}}));
+
+struct TStepCase {
+    const char* Name;
+    std::function<void(TTrackBar& Bar)> Act;
+    int Asked;    // times the owner was asked for the position of the moment
+    int Reported; // by the step
+};
+void PrintTo(const TStepCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class TrackBarSteps : public testing::TestWithParam<TStepCase> {};
+
+// A step starts from the position the owner assigns when asked (here 90, where the bar showed 50),
+// and the thumb stands there first: a click at pixel 100, right of the thumb at 50 (pixel 72), is
+// left of it at 90 (pixel 124), so it pages back. Moves to an end are no steps and ask nothing.
+TEST_P(TrackBarSteps, StartFromThePositionOfTheMoment)
+{
+    TTrackBar Bar;
+    PlayerSized(Bar, 100, 50);
+    int Asked = 0;
+    Bar.OnBeforeStep = [&](TObject* Sender) {
+        EXPECT_EQ(Sender, &Bar);
+        ++Asked;
+        Bar.SetPosition(90);
+    };
+    TReports Reports(Bar);
+    GetParam().Act(Bar);
+    EXPECT_EQ(Asked, GetParam().Asked);
+    ASSERT_FALSE(Reports.Positions.empty());
+    EXPECT_EQ(Reports.Positions.front(), GetParam().Reported);
+}
+
+INSTANTIATE_TEST_SUITE_P(TrackBar, TrackBarSteps,
+    testing::Values(TStepCase{"Right", [](TTrackBar& B) { QTest::keyPress(&B, Qt::Key_Right); }, 1, 91},
+        TStepCase{"Left", [](TTrackBar& B) { QTest::keyPress(&B, Qt::Key_Left); }, 1, 89},
+        TStepCase{"PageDown", [](TTrackBar& B) { QTest::keyPress(&B, Qt::Key_PageDown); }, 1, 92},
+        TStepCase{"PageUp", [](TTrackBar& B) { QTest::keyPress(&B, Qt::Key_PageUp); }, 1, 88},
+        TStepCase{"ChannelClick", [](TTrackBar& B) { SendMouse(B, QEvent::MouseButtonPress, {100, 8}); }, 1, 88},
+        TStepCase{"Home", [](TTrackBar& B) { QTest::keyPress(&B, Qt::Key_Home); }, 0, 0}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
 
 // Held in the channel, the bar pages again and again until the thumb stands under the mouse.
 TEST(TrackBar, HeldChannelClickRepeatsUntilTheThumbReachesTheMouse)
