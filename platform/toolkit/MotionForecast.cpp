@@ -29,6 +29,7 @@ void TMotionForecast::Assigned(int64_t Value, Clock::time_point At)
         FRecentCount = 0;
     } else if (!FSecond) {
         FSecond = Next;
+        FRecentCount = 0; // where the value stood tells nothing of where the motion is
     }
     FLast = Next;
     FRecent[FRecentCount++ % FRecent.size()] = Next;
@@ -42,11 +43,14 @@ bool TMotionForecast::Spans(const TSample& From) const
 
 const TMotionForecast::TSample* TMotionForecast::Anchor() const
 {
-    if (FSecond && Spans(*FSecond))
-        return &*FSecond;
-    if (FFirst && Spans(*FFirst))
-        return &*FFirst;
-    return nullptr;
+    return FSecond && Spans(*FSecond) ? &*FSecond : nullptr;
+}
+
+std::optional<TMotionForecast::Clock::time_point> TMotionForecast::PaceKnownBy() const
+{
+    if (!FSecond || FLast->At >= FSecond->At + MinSpan)
+        return std::nullopt;
+    return FSecond->At + MinSpan;
 }
 
 double TMotionForecast::PerSecond(const TSample& From, int64_t Slack) const

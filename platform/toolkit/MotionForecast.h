@@ -1,11 +1,11 @@
 #pragma once
 
 // When a value that code assigns as time goes on (a position the poll follows) will reach a value
-// ahead, from the pace of its assignments: an early one since it last jumped or stood still, and the
-// latest, make the pace once they lie MinSpan apart; the last few tell where the motion stands. The
-// one it set off from is the anchor only until the next can be: a value that stood still may have
-// stood a while after the motion began, and then caught up at once (a song's position held until the
-// sound device says it plays), which would make the pace too fast for as long as that anchor held.
+// ahead, from the pace of its assignments: the first that moved since the value last jumped or stood
+// still, and the latest, make the pace once they lie MinSpan apart; the last few tell where the
+// motion stands. The value it set off from never makes the pace: it may have stood a while before the
+// motion began (a song's position held at its start until the sound device plays), or after it, and
+// then caught up at once; either would make the pace wrong, too slow or too fast.
 
 #include "Scheduler.h"
 
@@ -18,13 +18,17 @@ class TMotionForecast {
 public:
     using Clock = TScheduler::Clock;
 
-    // Two assignments a fast tick apart (a tick may come a hair early) make the pace, so the thumb's
-    // first pixels after a start or a seek are foreseen too.
-    static constexpr Clock::duration MinSpan = TScheduler::FastPeriod * 4 / 5;
+    // The position follows what is heard to a millisecond or two, so values this far apart make a pace
+    // true to a few percent; a look this soon after the motion is first seen makes it before the thumb's
+    // first pixels after a start or a seek.
+    static constexpr Clock::duration MinSpan = std::chrono::milliseconds(40);
 
     // A value off the course the earlier ones set (a seek), or not ahead of the last (a stop, a step
     // back), starts afresh from itself.
     void Assigned(int64_t Value, Clock::time_point At);
+
+    // When a look would make the pace, the motion having just been seen to set off; none otherwise.
+    std::optional<Clock::time_point> PaceKnownBy() const;
 
     // The moment the value will have reached Target at the latest, or none while the pace is unknown
     // or Target is not ahead.

@@ -66,12 +66,16 @@ void TTrackBar::SetPosition(int Value)
     AskForTheNextMove();
 }
 
-// While the poll's positions move at a steady pace, the thumb's next pixel is worth a tick of its own;
-// a jump or a stop drops the request.
+// While the poll's positions move at a steady pace, the thumb's next pixel is worth a tick of its own,
+// and so is the look that learns the pace once they set off; a jump or a stop drops the request.
 void TTrackBar::AskForTheNextMove()
 {
     const std::optional<int> Next = NextMovePosition();
-    const auto Moment = Next ? FForecast.Reaching(*Next) : std::nullopt;
+    std::optional<TScheduler::Clock::time_point> Moment;
+    if (Next)
+        Moment = FForecast.Reaching(*Next);
+    if (Next && !Moment)
+        Moment = FForecast.PaceKnownBy();
     if (Moment)
         FNextMove.At(*Moment);
     else

@@ -133,7 +133,7 @@ TEST_P(TrackBarForecast, AsksForATickWhenTheThumbReachesItsNextPixel)
 }
 
 INSTANTIATE_TEST_SUITE_P(TrackBar, TrackBarForecast,
-    testing::Values(TPaceCase{"SeventeenSecondsJustKnown", 17, TScheduler::FastPeriod, TScheduler::FastPeriod},
+    testing::Values(TPaceCase{"SeventeenSecondsJustKnown", 17, 2 * TScheduler::FastPeriod, TScheduler::FastPeriod},
         TPaceCase{"ThreeMinutesAfterASecond", 180, 1s, TScheduler::FastPeriod},
         TPaceCase{"SeventeenSeconds", 17, 1s, TScheduler::FastPeriod},
         // Its pixels lie 28 s apart: the clock's whole seconds are the poll's ticks.
@@ -155,11 +155,25 @@ TEST_F(PlayingSong, AValueHeldAfterTheMotionBeganDoesNotHurryTheRequest)
     EXPECT_TRUE(ThumbMovesWhenPolledAt(*Asked)) << "asked for before the thumb can move";
 }
 
-TEST_F(PlayingSong, AsksForNothingBeforeTheSpanThatMakesThePace)
+// The position stood at 0 before the sound began: the first value that moves sets the course off,
+// and a look a span later makes the pace (taken from the held value, it ran far too slow, and the
+// next pixel was asked for seconds late).
+TEST_F(PlayingSong, AValueHeldBeforeTheMotionBeganMakesNoPaceTheLookAfterTheFirstMoveDoes)
 {
-    PollAt(Start);
-    PollAt(Start + TMotionForecast::MinSpan - 1ms);
-    EXPECT_FALSE(Requested());
+    SongSeconds = 40;
+    Clock.Set(Start - TScheduler::FastPeriod + 10ms);
+    Bar.SetPosition(0);
+    PollAt(Start + 10ms);
+    const std::optional<Clock::time_point> Look = Requested();
+    ASSERT_TRUE(Look);
+    EXPECT_EQ(*Look, Start + 10ms + TMotionForecast::MinSpan);
+    EXPECT_FALSE(ThumbMovesWhenPolledAt(*Look - Rounding)) << "no pace before the span that makes it";
+    EXPECT_EQ(Requested(), Look) << "still the look";
+    PollAt(*Look);
+    const std::optional<Clock::time_point> Asked = Requested();
+    ASSERT_TRUE(Asked);
+    EXPECT_FALSE(ThumbMovesWhenPolledAt(*Asked - Rounding)) << "asked for too late";
+    EXPECT_TRUE(ThumbMovesWhenPolledAt(*Asked)) << "asked for before the thumb can move";
 }
 
 struct TBreakCase {
