@@ -7,7 +7,7 @@ set -euo pipefail
 build="$1" id="$2" modules="$3"
 root="$(mktemp -d /tmp/orrelin-install.XXXXXX)"
 trap 'rm -rf "$root"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/e2e/report.sh"
 
 DESTDIR="$root" cmake --install "$build" --prefix /usr >"$root.log" 2>&1 || { cat "$root.log"; fail "install"; }
 rm -f "$root.log"

@@ -7,7 +7,7 @@ set -euo pipefail
 source_dir="$1"
 build="$(mktemp -d /tmp/orrelin-alone.XXXXXX)"
 trap 'rm -rf "$build"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/e2e/report.sh"
 
 cmake -S "$source_dir" -B "$build" -G Ninja -DBUILD_TESTING=OFF -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
   -DCMAKE_DISABLE_FIND_PACKAGE_Qt6Test=ON >"$build/configure.log" 2>&1 \

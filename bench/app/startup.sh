@@ -9,7 +9,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="${1:-$root/build}"
 cmake --build "$build" -j2 --target orrelin bare_window startup_probe change_probe >/dev/null
 bash "$root/scripts/setup.sh" audacious >/dev/null
-source "$root/scripts/e2e/session.sh"
+source "$root/scripts/e2e/player.sh"
 source "$root/scripts/bench/threads.sh"
 start_display
 start_sound
@@ -77,7 +77,6 @@ echo "  orrelin's threads: $(per_thread "$e2e_dir/player")"
 
 # The clock label (inside the time panel at 8,112 of the window) watched for changes: each is placed
 # between the last read that saw the old text and the first that saw the new, and taken at the middle.
-source "$root/scripts/e2e/player.sh"
 ORRELIN="$player" start_player "$e2e_dir/clock.log"
 sleep 2
 "$changes" $((wx + 10)) $((wy + 114)) 69 21 20 >"$e2e_dir/clock.changes"

@@ -16,9 +16,8 @@ bash "$root/scripts/setup.sh" audacious
 cmake --build "$build" -j2 --target PlayDriver >/dev/null
 driver="$build/tests/media/PlayDriver"
 source "$root/scripts/e2e/session.sh"
+source "$root/scripts/e2e/report.sh"
 source "$root/scripts/e2e/recording.sh"
-work="$e2e_dir/work"
-mkdir -p "$work"
 
 median() { tr ' ' '\n' | sed '/^$/d' | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 maximum() { tr ' ' '\n' | sed '/^$/d' | sort -g | tail -1; }
@@ -95,7 +94,7 @@ echo "  Stop: median $(median <<<"${stops[*]}") ms, max $(maximum <<<"${stops[*]
 first_sound_after() {
   local from
   from="$(awk -v t="$1" -v t0="$rec_start" -v f0="$rec_frames" -v r="$recording_rate" 'BEGIN { printf "%d\n", f0 + (t - t0 - 0.3) * r }')"
-  wait_until 20 recorded_past $((from + 4 * recording_rate)) || { echo "the recording stalled" >&2; exit 1; }
+  wait_until 20 recorded_past $((from + 4 * recording_rate)) || fail "the recording stalled"
   sox --ignore-length "$rec" -t dat - trim "${from}s" 4 remix 1 |
     awk 'BEGIN { last = -1 } !/^;/ && ($2 > 0.02 || $2 < -0.02) { if (onset == "" && $1 - last > 0.2) onset = $1; last = $1 }
          END { if (onset == "") print "none"; else printf "%.0f\n", onset * 1000 - 300 }'
@@ -103,7 +102,7 @@ first_sound_after() {
 recorded_past() { (($(recorded_frames "$rec" 2>/dev/null || echo 0) > $1)); }
 # Runs the player (its command line) once the sink is quiet; sets heard_after in milliseconds.
 first_sound() {
-  wait_until 20 hears_silence "$rec" || { echo "the sink did not fall quiet" >&2; exit 1; }
+  wait_until 20 hears_silence "$rec" || fail "the sink did not fall quiet"
   sleep 0.5
   local launch="$EPOCHREALTIME"
   "$@" >/dev/null 2>&1
@@ -117,7 +116,7 @@ rec="$work/sink.wav"
 parec --latency-msec=10 --device=orrelin_null.monitor --file-format=wav --rate=44100 --channels=2 "$rec" \
   2>>"$e2e_dir/parec.log" &
 e2e_pids+=($!)
-wait_until 20 recorded_past $((recording_rate / 10)) || { echo "the recorder got nothing" >&2; exit 1; }
+wait_until 20 recorded_past $((recording_rate / 10)) || fail "the recorder got nothing"
 sleep 3 # the recorder's first second or two come in a burst: map from when it keeps pace
 rec_start="$EPOCHREALTIME" rec_frames="$(recorded_frames "$rec")"
 ours_ms=() paplay_ms=()

@@ -8,8 +8,6 @@ build="${BUILD:-$root/build}"
 bash "$root/scripts/setup.sh" audacious
 cmake --build "$build" -j2 --target media_bench PlayDriver >/dev/null
 source "$root/scripts/e2e/session.sh"
-work="$e2e_dir/work"
-mkdir -p "$work"
 
 tone() { # NAME SECONDS LAME-OPTIONS...
   local name="$1" seconds="$2"

@@ -8,8 +8,6 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="${BUILD:-$root/build}"
 cmake --build "$build" -j2 --target open_bench >/dev/null
 source "$root/scripts/e2e/session.sh"
-work="$e2e_dir/work"
-mkdir -p "$work"
 
 sox -q -n -r 44100 -c 2 -b 16 "$work/minute.wav" synth 60 sine 440 vol 0.5
 lame --quiet -b 128 -t "$work/minute.wav" "$work/minute.mp3"

@@ -12,12 +12,9 @@ export ORRELIN="${ORRELIN:-$root/build/app/orrelin}"
 bare="${BARE_WINDOW:-$root/build/bench/app/bare_window}"
 rounds="${1:-3}"
 bash "$root/scripts/setup.sh" audacious >/dev/null
-source "$root/scripts/e2e/session.sh"
 source "$root/scripts/e2e/player.sh"
 source "$root/scripts/e2e/recording.sh"
 source "$root/scripts/bench/threads.sh"
-work="$e2e_dir/work"
-mkdir -p "$work"
 
 # User + system seconds of a live process so far, all its threads.
 cpu_seconds() {
@@ -56,9 +53,9 @@ orrelin_round() {
   play_cpu="$(cpu_seconds "$app")"
   x_play="$(cpu_seconds "$xvfb_pid")"
   press 36 20
-  wait_until 20 hears_sound "$rec" || { echo "orrelin: nothing heard" >&2; exit 1; }
+  wait_until 20 hears_sound "$rec" || fail "orrelin: nothing heard"
   steady_span "$app" "$work/orrelin.rates"
-  wait_until 120 hears_silence "$rec" || { echo "orrelin: the song did not end" >&2; exit 1; }
+  wait_until 120 hears_silence "$rec" || fail "orrelin: the song did not end"
   end_cpu="$(cpu_seconds "$app")"
   x_end="$(cpu_seconds "$xvfb_pid")"
   kill "$app"
@@ -77,8 +74,8 @@ audacious_round() {
   /usr/bin/time -f "%U %S" -o "$work/audacious.time" audacious -H -q "$work/song.mp3" >"$work/audacious.log" 2>&1 &
   timer=$!
   started() { pid="$(pgrep -P "$timer" | head -1)"; [[ -n "$pid" ]]; }
-  wait_until 20 started || { echo "audacious did not start" >&2; exit 1; }
-  wait_until 20 hears_sound "$rec" || { echo "audacious: nothing heard" >&2; exit 1; }
+  wait_until 20 started || fail "audacious did not start"
+  wait_until 20 hears_sound "$rec" || fail "audacious: nothing heard"
   steady_span "$pid" "$work/audacious.rates"
   wait "$timer" || true
   x_end="$(cpu_seconds "$xvfb_pid")"
@@ -136,7 +133,7 @@ start_player "$work/app.log"
 open_song "$work/song.mp3"
 wait_no_other
 press 36 20
-wait_until 20 hears_sound "$rec" || { echo "orrelin: nothing heard" >&2; exit 1; }
+wait_until 20 hears_sound "$rec" || fail "orrelin: nothing heard"
 xdotool windowunmap --sync "$wid"
 sleep 2
 rates_of "$app" 10 >"$work/unmapped.rates"
@@ -158,7 +155,7 @@ start_player "$work/app.log"
 open_song "$work/long.mp3"
 wait_no_other
 press 36 20
-wait_until 20 hears_sound "$rec" || { echo "orrelin: nothing heard" >&2; exit 1; }
+wait_until 20 hears_sound "$rec" || fail "orrelin: nothing heard"
 sleep 3
 rates_of "$app" 20 >"$work/long.rates"
 kill "$app"

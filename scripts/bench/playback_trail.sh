@@ -9,11 +9,8 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 export ORRELIN="${ORRELIN:-$root/build/app/orrelin}"
 seconds="${1:-30}"
-source "$root/scripts/e2e/session.sh"
 source "$root/scripts/e2e/player.sh"
 source "$root/scripts/e2e/recording.sh"
-work="$e2e_dir/work"
-mkdir -p "$work"
 
 sox -n -r 44100 -c 2 "$work/tone.wav" synth $((seconds + 10)) sine 440 vol 0.5
 lame --quiet -b 128 "$work/tone.wav" "$work/tone.mp3"

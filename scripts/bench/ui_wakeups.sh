@@ -14,12 +14,9 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 bare="${BARE_WINDOW:-$root/build/bench/app/bare_window}"
 programs=("$@")
 ((${#programs[@]})) || programs=("$root/build/app/orrelin")
-source "$root/scripts/e2e/session.sh"
 source "$root/scripts/e2e/player.sh"
 source "$root/scripts/e2e/recording.sh"
 source "$root/scripts/bench/threads.sh"
-work="$e2e_dir/work"
-mkdir -p "$work"
 
 for length in 10 20 60 180; do
   sox -n -r 44100 -c 2 "$work/tone$length.wav" synth "$length" sine 440 vol 0.3

@@ -1,6 +1,9 @@
-# Drives the running player like a person: source after session.sh, once start_display has run.
-#   start_player LOG [ARG...]  starts $ORRELIN with the arguments; sets app (its pid), wid, wx, wy (the
-#                       main window and its place)
+# Drives the running player like a person. Source it (it brings session.sh, window.sh and report.sh);
+# call the functions once start_display has run.
+#   start_player LOG [ARG...]  starts $ORRELIN with the arguments, its output to LOG; sets app (its pid),
+#                       app_log (LOG, which fail shows) and the main window's wid, wx, wy
+#   find_main_window    waits for the main window to map (under a window manager, to be framed); sets
+#                       wid, wx, wy (the place of its client area)
 #   pointer_to X Y      moves the pointer to X,Y of the screen; back once it is there (at once when it was)
 #   press X Y           one left click at X,Y of the main window
 #   others              the program's visible windows other than the main one (dialog, error box)
@@ -10,18 +13,23 @@
 #   thumb_centre FILE   the x of the track bar thumb's centre in a screenshot, from the bar's left edge
 #   thumb_now           the same, on the screen now
 
-source "$(dirname "${BASH_SOURCE[0]}")/wait.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/session.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/window.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/report.sh"
 
 start_player() {
   "$ORRELIN" "${@:2}" >"$1" 2>&1 &
   app=$!
+  app_log="$1"
   e2e_pids+=("$app")
+  find_main_window
+}
+
+find_main_window() {
   wid="$(timeout 20 xdotool search --sync --onlyvisible --name '^Orrelin$' | head -1)"
   [[ -n "$wid" ]] || { echo "the main window did not map" >&2; return 1; }
-  local info
-  info="$(xwininfo -id "$wid")"
-  wx="$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")"
-  wy="$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")"
+  wait_framed "$wid" || { echo "the window manager framed no main window" >&2; return 1; }
+  read -r wx wy _ <<<"$(window_place "$wid")"
 }
 
 # (xdotool's own --sync waits without end for a move to where the pointer already is.)

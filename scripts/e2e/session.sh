@@ -1,6 +1,7 @@
-# Private display and sound server for end-to-end runs. Source it, then call the functions;
+# Private display and sound server for end-to-end runs. Source it once, then call the functions;
 # everything started here is stopped by the EXIT trap it installs, also what a test stopped
-# (SIGSTOP), and within seconds whatever it was doing.
+# (SIGSTOP), and within seconds whatever it was doing. Sets e2e_dir, the run's scratch folder
+# (removed at exit), and work, a folder in it for the run's own files.
 #   start_display       Xvfb on a free display number; exports DISPLAY
 #   start_sound         PulseAudio with one null sink "orrelin_null" as default; exports PULSE_SERVER
 #   record_sink FILE    records the null sink's monitor to FILE (WAV) in the background, from when
@@ -11,10 +12,12 @@
 #                       bus starts get the environment of that moment
 #   start_window_manager  openbox on the display, a reparenting window manager; returns once it manages
 
-source "$(dirname "${BASH_SOURCE[0]}")/wait.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/window.sh"
 
 e2e_pids=()
 e2e_dir="$(mktemp -d /tmp/orrelin-e2e.XXXXXX)"
+work="$e2e_dir/work"
+mkdir "$work"
 
 # A stopped process takes no signal but KILL until it is continued; one that does not end when asked
 # is killed.
@@ -106,11 +109,5 @@ start_bus() {
 start_window_manager() {
   openbox --sm-disable --config-file /etc/xdg/openbox/rc.xml >"$e2e_dir/openbox.log" 2>&1 &
   e2e_pids+=($!)
-  local i
-  for i in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
-    sleep 0.1
-  done
-  echo "the window manager did not start" >&2
-  return 1
+  wait_until 10 managed || { echo "the window manager did not start" >&2; return 1; }
 }

@@ -6,7 +6,6 @@
 #   about.sh [openbox]   with the argument, all of it under a reparenting window manager
 set -euo pipefail
 root="${ORRELIN_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}"
-source "$root/scripts/e2e/session.sh"
 source "$root/tests/e2e/main_window_steps.bash"
 start_display
 [[ "${1:-}" != openbox ]] || start_window_manager
@@ -27,12 +26,6 @@ export PATH="$opener_bin:$PATH"
 start_main_window
 sleep 1
 
-about_geometry() { # prints "x y width height" of the About window
-  local info
-  info="$(xwininfo -id "$about")"
-  echo "$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info") $(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")" \
-    "$(sed -n 's/.*Width: *//p' <<<"$info") $(sed -n 's/.*Height: *//p' <<<"$info")"
-}
 about_press() { pointer_to $((ax + $1)) $((ay + $2)) && xdotool click 1; }
 # Exactly one window besides the main one, and it is the About window: no second one was made.
 one_about() {
@@ -44,7 +37,7 @@ show_about() {
   press 224 92
   about="$(wait_other)" || fail "no About window"
   wait_framed "$about" || fail "the window manager framed no About window"
-  read -r ax ay aw ah <<<"$(about_geometry)"
+  read -r ax ay aw ah <<<"$(window_place "$about")"
 }
 # Where the client area stands when the outer frame is centred on the screen; without a window
 # manager the frame is the client area.
@@ -63,7 +56,7 @@ centre="$(centred_client)"
 # No jump: it stays where it first showed.
 for i in $(seq 10); do
   sleep 0.1
-  [[ "$(about_geometry)" == "$ax $ay $aw $ah" ]] || fail "moved after showing: $(about_geometry)"
+  [[ "$(window_place "$about")" == "$ax $ay $aw $ah" ]] || fail "moved after showing: $(window_place "$about")"
 done
 sleep 0.5
 shot "$work/about.png"
@@ -96,10 +89,10 @@ one_about
 step "moved, closed by the close request, shown again where it was moved to"
 xdotool windowmove "$about" 600 420
 # A window manager may put its frame or the client area there; either way it left the centre.
-moved() { read -r ax ay aw ah <<<"$(about_geometry)"; [[ "$ax,$ay" != "$centre" ]]; }
+moved() { read -r ax ay aw ah <<<"$(window_place "$about")"; [[ "$ax,$ay" != "$centre" ]]; }
 wait_until 5 moved || fail "the window did not move"
 sleep 0.3
-read -r ax ay aw ah <<<"$(about_geometry)"
+read -r ax ay aw ah <<<"$(window_place "$about")"
 moved_to="$ax,$ay"
 managed || [[ "$moved_to" == "600,420" ]] || fail "moved to $moved_to"
 "$work/close_window" "$about"

@@ -4,7 +4,6 @@
 # clock's announced times, and presses through the controls' actions (tests/e2e/accessibility_client.py).
 set -euo pipefail
 root="${ORRELIN_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}"
-source "$root/scripts/e2e/session.sh"
 source "$root/tests/e2e/main_window_steps.bash"
 start_display
 start_sound

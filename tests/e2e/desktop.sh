@@ -6,7 +6,6 @@
 # the desktop leaves one error box, and the next open works once it is answered.
 set -euo pipefail
 root="${ORRELIN_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}"
-source "$root/scripts/e2e/session.sh"
 source "$root/tests/e2e/main_window_steps.bash"
 source "$root/scripts/e2e/recording.sh"
 
@@ -26,8 +25,6 @@ served() {
 start_bus
 start_display
 start_sound
-work="$e2e_dir/work"
-mkdir -p "$work"
 rec="$work/sink.wav"
 record_sink "$rec"
 

@@ -8,7 +8,6 @@
 set -euo pipefail
 root="${ORRELIN_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}"
 build="${ORRELIN_BUILD:-$root/build}"
-source "$root/scripts/e2e/session.sh"
 source "$root/tests/e2e/main_window_steps.bash"
 source "$root/scripts/e2e/recording.sh"
 id=io.github.orrelin.Orrelin
@@ -16,9 +15,7 @@ id=io.github.orrelin.Orrelin
 start_display
 start_sound
 start_window_manager
-work="$e2e_dir/work"
 prefix="$e2e_dir/prefix"
-mkdir -p "$work"
 build_close_window
 
 step "the program installed into a scratch prefix, its entry the default for MP3 files"
@@ -78,10 +75,7 @@ wait_until 20 served || fail "nothing took the bus name"
 app="$(owner_pid)"
 e2e_pids+=("$app")
 [[ "$(readlink -f /proc/$app/exe)" == "$prefix/bin/orrelin" ]] || fail "the bus started $(readlink -f /proc/$app/exe)"
-wid="$(timeout 20 xdotool search --sync --onlyvisible --name '^Orrelin$' | head -1)"
-[[ -n "$wid" ]] || fail "no window"
-wait_framed "$wid" || fail "the window manager framed no main window"
-read -r wx wy <<<"$(client_place "$wid")"
+find_main_window || fail "no window"
 wait_until 10 title_is "A" || fail "the song's title is '$(mpris_title)'"
 short="$(title_right)"
 no_other || fail "a box came up"

@@ -5,7 +5,6 @@
 # the process with exit code 0.
 set -euo pipefail
 root="${ORRELIN_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}"
-source "$root/scripts/e2e/session.sh"
 source "$root/tests/e2e/main_window_steps.bash"
 start_display
 start_sound

@@ -1,17 +1,13 @@
-# Shared steps of the main window's end-to-end runs, sourced after scripts/e2e/session.sh.
+# Shared steps of the main window's end-to-end runs. Source it (it brings scripts/e2e/player.sh, with
+# the session, window and report helpers).
 #   start_main_window [ARG...]  writes the fixtures (work/tone.mp3, tagged), starts the program with the
 #                       arguments, checks that its window maps with its size, place, caption and fixed
 #                       size; sets app, wid, wx, wy
 #   close_main_window   closes the window as a window manager would; the process must end with code 0
 #   pixel FILE X Y, lime_right FILE X Y W H   window-relative pixels
-#   frame_extents WID   the window manager's frame around a window: "left right top bottom", zeros with none
-#   wait_framed WID     under a window manager, waits until it has framed the window
-# and scripts/e2e/player.sh's steps: others, wait_other, wait_no_other, press, shot, open_song.
+#   dismiss_error_box   dismisses the error box; the program must go on
 
 source "$root/scripts/e2e/player.sh"
-
-fail() { echo "FAIL: $*" >&2; exit 1; }
-step() { echo "-- $*"; }
 
 # Asks a window to close (WM_DELETE_WINDOW), as a window manager would; there is none here.
 build_close_window() {
@@ -43,17 +39,12 @@ write_fixtures() {
 }
 
 start_main_window() {
-  work="$e2e_dir/work"
-  mkdir -p "$work"
   build_close_window
   write_fixtures
   start_player "$work/app.log" "$@" || fail "no window"
-  wait_framed "$wid" || fail "the window manager framed no main window"
-  read -r wx wy <<<"$(client_place "$wid")"
-  local info hints
-  info="$(xwininfo -id "$wid")"
-  grep -q 'Width: 284$' <<<"$info" || fail "width: $info"
-  grep -q 'Height: 170$' <<<"$info" || fail "height: $info"
+  local width height hints
+  read -r _ _ width height <<<"$(window_place "$wid")"
+  [[ "$width x $height" == "284 x 170" ]] || fail "size $width x $height"
   local left right top bottom
   read -r left right top bottom <<<"$(frame_extents "$wid")"
   [[ "$((wx - left)),$((wy - top))" == "192,114" ]] || fail "frame placed at $((wx - left)),$((wy - top))"
@@ -72,27 +63,9 @@ close_main_window() {
   wait "$app"
   rc=$?
   set -e
-  [[ $rc -eq 0 ]] || { cat "$work/app.log"; fail "exit code $rc"; }
+  [[ $rc -eq 0 ]] || fail "exit code $rc"
 }
 
-managed() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-# Under a window manager, waits until it has framed the window; at once without one.
-wait_framed() {
-  framed() { xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep -q ' = '; }
-  ! managed || wait_until 10 framed "$1"
-}
-client_place() { # "x y" of a window's client area on the screen
-  local info
-  info="$(xwininfo -id "$1")"
-  echo "$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info") $(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")"
-}
-frame_extents() {
-  local extents
-  extents="$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.* = //p' | tr -d ,)"
-  echo "${extents:-0 0 0 0}"
-}
-
-title_of() { xprop -id "$1" _NET_WM_NAME | sed -n 's/.* = "\(.*\)"$/\1/p'; }
 pixel() {
   convert "$1" -crop "1x1+$((wx + $2))+$((wy + $3))" -depth 8 txt:- \
     | sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p' | tail -1

@@ -6,14 +6,10 @@
 # however long the reads before took. Skips (77), saying why, where FUSE cannot run.
 set -euo pipefail
 root="${ORRELIN_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}"
-source "$root/scripts/e2e/session.sh"
 source "$root/tests/e2e/main_window_steps.bash"
 source "$root/scripts/e2e/recording.sh"
 source "$root/scripts/e2e/stalling_mount.sh"
-work="$e2e_dir/work"
-mkdir -p "$work"
 rec="$work/sink.wav"
-ms_since() { awk -v a="$1" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.0f\n", (b - a) * 1000 }'; }
 open_limit_ms="$("${ORRELIN_BUILD:-$root/build}/tests/media/media_limits" storage_silence)"
 
 mount_stalling 8000000
@@ -54,8 +50,7 @@ opening="$EPOCHREALTIME"
 box="$(wait_until 15 test -e "$flag" && wait_other)" || fail "no error box"
 boxed="$EPOCHREALTIME"
 last="$(cat "$held.answered")"
-since_last="$(awk -v a="$last" -v b="$boxed" 'BEGIN { printf "%.0f\n", (b - a) * 1000 }')"
-since_open="$(awk -v a="$opening" -v b="$boxed" 'BEGIN { printf "%.0f\n", (b - a) * 1000 }')"
+since_last="$(ms_between "$last" "$boxed")" since_open="$(ms_between "$opening" "$boxed")"
 echo "the error box came $since_last ms after the last answered read, $since_open ms after the dialog closed"
 ((since_last >= open_limit_ms - 500 && since_last <= open_limit_ms + 1500)) || fail "the box came $since_last ms after the last answer"
 ((since_open >= since_last + 1000)) || fail "the reads before the silence took no time: the test shows nothing"

@@ -6,19 +6,10 @@
 # The songs step through pitches, so the pitch heard tells where in the song the audio is.
 set -euo pipefail
 root="${ORRELIN_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}"
-source "$root/scripts/e2e/session.sh"
 source "$root/scripts/e2e/player.sh"
 source "$root/scripts/e2e/recording.sh"
-work="$e2e_dir/work"
-mkdir -p "$work"
 rec="$work/sink.wav"
 
-fail() {
-  echo "FAIL: $*" >&2
-  cat "$work/app.log" >&2 2>/dev/null || true
-  exit 1
-}
-step() { echo "-- $*"; }
 
 # A song of pitches, each "seconds:hz".
 make_song() {

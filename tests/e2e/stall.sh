@@ -7,14 +7,10 @@
 # goes on. Skips (77), saying why, where FUSE cannot run. The mount never outlives the test.
 set -euo pipefail
 root="${ORRELIN_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}"
-source "$root/scripts/e2e/session.sh"
 source "$root/tests/e2e/main_window_steps.bash"
 source "$root/scripts/e2e/recording.sh"
-work="$e2e_dir/work"
-mkdir -p "$work"
 rec="$work/sink.wav"
 
-ms_since() { awk -v a="$1" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.0f\n", (b - a) * 1000 }'; }
 limits="${ORRELIN_BUILD:-$root/build}/tests/media/media_limits"
 command_limit_ms="$("$limits" command)"
 ends_within_s=$(((command_limit_ms + 999) / 1000 + 1))

@@ -6,18 +6,10 @@
 # the loud time of the sink's recording: the silent gaps a seek may leave do not count.
 set -euo pipefail
 root="${ORRELIN_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}"
-source "$root/scripts/e2e/session.sh"
 source "$root/scripts/e2e/player.sh"
 source "$root/scripts/e2e/recording.sh"
-work="$e2e_dir/work"
-mkdir -p "$work"
 rec="$work/sink.wav"
 
-fail() {
-  echo "FAIL: $*" >&2
-  cat "$work/app.log" >&2 2>/dev/null || true
-  exit 1
-}
 
 song=60 presses=20 apart=2.5 most_added=0.6
 sox -n -r 44100 -c 2 "$work/song.wav" synth "$song" sine 440 vol 0.5

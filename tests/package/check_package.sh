@@ -7,17 +7,8 @@
 #   check_package.sh SOURCE_DIR
 set -euo pipefail
 root="$1"
-source "$root/scripts/e2e/session.sh"
 source "$root/scripts/e2e/player.sh"
 source "$root/scripts/e2e/recording.sh"
-work="$e2e_dir/work"
-mkdir -p "$work"
-fail() {
-  echo "FAIL: $*" >&2
-  cat "$work/app.log" >&2 2>/dev/null || true
-  exit 1
-}
-step() { echo "-- $*"; }
 
 step "the package builds from a clean copy of the tree"
 out="$work/out"

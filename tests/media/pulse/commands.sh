@@ -1,7 +1,6 @@
 # The driver taking commands one at a time, through two pipes (PlayDriver commands). Source after
-# scripts/e2e/session.sh, with driver (the PlayDriver), limits (media_limits) and work set and fail
-# defined. Every wait ends within seconds, and the driver is among the processes the session's
-# cleanup ends.
+# scripts/e2e/session.sh and report.sh, with driver (the PlayDriver) and limits (media_limits) set.
+# Every wait ends within seconds, and the driver is among the processes the session's cleanup ends.
 #   start_commands SONG   starts the driver on SONG; sets driver_pid
 #   ask COMMAND           sets answer and took (the milliseconds the driver measured)
 #   quit_commands         closes the song and ends the driver; sets answer and took (the close's) and
@@ -33,6 +32,6 @@ quit_commands() {
   local quitting="$EPOCHREALTIME"
   ask quit
   wait_gone "$driver_pid" 10 || fail "the driver does not end after its close"
-  ended="$(awk -v a="$quitting" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.0f\n", (b - a) * 1000 }')"
+  ended="$(ms_since "$quitting")"
   exec {to_driver}>&- {from_driver}<&-
 }

@@ -9,13 +9,11 @@ set -euo pipefail
 driver="$1" limits="$2"
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)"
 source "$root/scripts/e2e/session.sh"
+source "$root/scripts/e2e/report.sh"
 source "$root/tests/media/pulse/commands.sh"
 bound="${3:-$command_bound_ms}"
 exit_ms=500 # from the close's answer to the driver's exit, the program's own end
-work="$e2e_dir/work"
-mkdir -p "$work"
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # COMMAND, with the server stopped while the song plays; sets answer and took.
 frozen() {

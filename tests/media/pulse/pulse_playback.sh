@@ -14,12 +14,10 @@ limits="$2"
 crowded="$3"
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)"
 source "$root/scripts/e2e/session.sh"
+source "$root/scripts/e2e/report.sh"
 source "$root/scripts/e2e/recording.sh"
 source "$root/tests/media/pulse/commands.sh"
-work="$e2e_dir/work"
-mkdir -p "$work"
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
 # A song of 440 Hz that opens with a 200 ms marker at 880 Hz: where the marker ends in a recording
 # tells how much of the song's start the sound server swallowed (its null sink drops the first
 # few tens of milliseconds of a stream).
