@@ -291,7 +291,7 @@ void TMediaPlayer::DeliverLength(MCIDEVICEID Device)
 {
     if (Device == 0 || Device != FState->DeviceID)
         return;
-    SystemTick::Stir();
+    Stir();
     if (OnLengthChange)
         OnLengthChange(this);
 }
