@@ -132,8 +132,8 @@ void TMediaPlayer::CheckOpen() const
         throw EMCIDeviceError("No MCI device open");
 }
 
-// The song the window shows may move on screen for a moment, and its controls may show another state:
-// the scheduler and the hook hear of it.
+// The song may move on screen for a moment, and what plays may show otherwise: the scheduler hears of
+// it first, then the hook.
 void TMediaPlayer::Changed(TMPChanges Change)
 {
     if (TScheduler* Scheduler = TScheduler::OfApplication())
