@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QMetaObject>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 
@@ -23,20 +24,14 @@ TDesktopControl::TDesktopControl(TForm1& Form)
       FService(*this, FOpens, {.BusName = "orrelin", .Identity = "Orrelin", .DesktopEntry = ORRELIN_APP_ID}),
       FLaunchers(*this, FOpens, ORRELIN_APP_ID)
 {
-    Follow(Form.Play->OnClick);
-    Follow(Form.Stop->OnClick);
-    Follow(Form.Open->OnClick);
-    Follow(Form.TrackBar1->OnChange, true);
-    Follow(Form.MediaPlayer1->OnNotify); // the song's end
-    Follow(Form.MediaPlayer1->OnLengthChange); // the scan's exact length
-    Form.installEventFilter(this);       // a dropped file opens
+    Form.MediaPlayer1->OnPlaybackChange = [this](TObject*) { PlaybackChanged(); };
+    Form.installEventFilter(this); // a drop waits for the gate
 }
 
 TDesktopControl::~TDesktopControl()
 {
     FForm.removeEventFilter(this);
-    for (auto& [Event, Handler] : FFollowed)
-        *Event = std::move(Handler);
+    FForm.MediaPlayer1->OnPlaybackChange = nullptr;
 }
 
 bool TDesktopControl::Register(QDBusConnection Bus)
@@ -46,32 +41,26 @@ bool TDesktopControl::Register(QDBusConnection Bus)
     return Controls && Launchers;
 }
 
-// The handler, if any, runs as before; whether it ends or fails, the desktop learns what it changed.
-void TDesktopControl::Follow(TNotifyEvent& Event, bool Seeks)
+// Whether the command ends or fails, the desktop learns what it changed. A seek the window made is a
+// jump the desktop cannot see.
+void TDesktopControl::PlaybackChanged()
 {
-    FFollowed.emplace_back(&Event, Event);
-    Event = [this, Seeks, Handler = Event](TObject* Sender) {
-        TPublishAfter Publish{*this};
-        if (Handler)
-            Handler(Sender);
-        FSeeked |= Seeks;
-    };
+    if (FForm.MediaPlayer1->PlaybackChange() == pcSeek && !FBusSeek)
+        FSeeked = true;
+    PublishSoon();
 }
 
 // A drag is refused while an open is on its way or a modal window is up, and so is a drop that comes
-// then; one that is taken opens at once and is published once it has.
+// then; one that is taken opens at once, through the window's media player like any other open.
 bool TDesktopControl::eventFilter(QObject*, QEvent* Event)
 {
     const QEvent::Type Type = Event->type();
     if (Type != QEvent::DragEnter && Type != QEvent::Drop)
         return false;
-    if (!FOpens.Free()) {
-        Event->ignore();
-        return true;
-    }
-    if (Type == QEvent::Drop)
-        PublishSoon();
-    return false;
+    if (FOpens.Free())
+        return false;
+    Event->ignore();
+    return true;
 }
 
 // Queued, so a drag's many seeks make one publication, and a drop is published once it has opened.
@@ -117,7 +106,6 @@ bool TDesktopControl::CanOpen()
 
 void TDesktopControl::Open(const std::string& FileName)
 {
-    TPublishAfter Publish{*this};
     FForm.OpenFile(FileName);
 }
 
@@ -133,6 +121,7 @@ void TDesktopControl::Stop()
 
 void TDesktopControl::SeekTo(int64_t PositionUs)
 {
+    const QScopedValueRollback BusSeek(FBusSeek, true);
     InMilliseconds([PositionUs](TMediaPlayer& Player) {
         Player.SetPosition(static_cast<int32_t>(std::clamp<int64_t>(PositionUs / 1000, 0, Player.Length())));
         return true;

@@ -1,7 +1,8 @@
 #pragma once
 
 // The desktop's services wired to the main window. Its media controls (MPRIS2): each command runs what
-// the window's own button runs, and every change the window makes to what plays reaches the desktop.
+// the window's own button runs, and every change of what plays, which the window's media player tells
+// of, reaches the desktop.
 // Its launchers (org.freedesktop.Application): a file opened with the program from the file manager
 // opens as a dropped one does. A file from any of them, or dropped, opens only when no other is on
 // its way and no modal window is up, so opens never nest.
@@ -11,17 +12,12 @@
 
 #include <QObject>
 
-#include <functional>
-#include <utility>
-#include <vector>
-
 class TForm1;
-class TObject;
 
 class TDesktopControl : public QObject, private TMprisPlayer {
 public:
-    explicit TDesktopControl(TForm1& Form); // follows the window's commands from here on
-    ~TDesktopControl() override;            // gives the window its own handlers back
+    explicit TDesktopControl(TForm1& Form); // follows the window's media player from here on
+    ~TDesktopControl() override;
 
     // Serves both on Bus; false when either cannot be (no bus, or another program serves it), and the
     // window goes on as it is.
@@ -31,13 +27,8 @@ protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
-    using TNotifyEvent = std::function<void(TObject* Sender)>;
-    void Follow(TNotifyEvent& Event, bool Seeks = false);
+    void PlaybackChanged();
     void PublishSoon(); // once the window's command has run to its end
-    struct TPublishAfter {  // whether the command ends or fails
-        TDesktopControl& Control;
-        ~TPublishAfter() { Control.PublishSoon(); }
-    };
     template <class TQuery>
     auto InMilliseconds(TQuery Query);
 
@@ -52,10 +43,10 @@ private:
     std::optional<TMprisTrack> Track() override;
 
     TForm1& FForm;
-    std::vector<std::pair<TNotifyEvent*, TNotifyEvent>> FFollowed; // each event with its own handler
     TOpenGate FOpens{*this}; // shared by the services, the drop asks it too
     TMprisService FService;
     TApplicationService FLaunchers;
     bool FPublishing = false; // a publication is on its way
     bool FSeeked = false;     // the window seeked since the last publication
+    bool FBusSeek = false;    // a seek of the bus's is under way: the service signals it itself
 };

@@ -15,6 +15,6 @@ cmake -S "$source_dir" -B "$build" -G Ninja -DBUILD_TESTING=OFF -DCMAKE_DISABLE_
 linked="$(ninja -C "$build" -t targets all | sed -n 's/: CXX_[A-Z_]*LINKER__.*//p' | LC_ALL=C sort | tr '\n' ' ')"
 expected="app/liborrelin_app.a app/orrelin app/orrelin_write_icon lib/orrelin/orrelin-media.so platform/base/liborrelin_base.a \
 platform/desktop/liborrelin_desktop.a platform/media/liborrelin_media.a platform/media/liborrelin_media_texts.a \
-platform/media/ondemand/liborrelin_media_loader.a platform/toolkit/liborrelin_toolkit.a tag/liborrelin_tag.a "
+platform/media/ondemand/liborrelin_media_loader.a platform/player/liborrelin_player.a platform/toolkit/liborrelin_toolkit.a tag/liborrelin_tag.a "
 [[ "$linked" == "$expected" ]] || fail "linked: $linked"
 echo PASS

@@ -123,7 +123,8 @@ void TTrackBar::ClampSelection()
     FSelEnd = std::clamp(FSelEnd, FMin, FMax);
 }
 
-// The poll assigns up to 100 times a second: only a move of the thumb by a pixel repaints.
+// The poll assigns at the scheduler's ticks (at most 8 a second) and before each of the user's steps
+// (OnBeforeStep): only a move of the thumb by a pixel repaints.
 void TTrackBar::StorePosition(int Value)
 {
     Value = std::clamp(Value, FMin, FMax);

@@ -324,6 +324,7 @@ TEST_F(DesktopControl, SeekAndSetPositionMoveWithinTheSong)
         {"SetPosition", -5, 0},
         {"SetPosition", 3600000000, Length},
     };
+    const size_t SeeksBefore = Heard.Seeks.size();
     for (const auto& C : Cases) {
         const size_t Seeks = Heard.Seeks.size();
         const QVariantList Arguments = std::string(C.Method) == "Seek"
@@ -334,6 +335,8 @@ TEST_F(DesktopControl, SeekAndSetPositionMoveWithinTheSong)
         ASSERT_TRUE(WaitFor([&] { return Heard.Seeks.size() > Seeks; })) << C.Method << " " << C.Microseconds;
         EXPECT_EQ(Heard.Seeks.back(), C.Expected);
     }
+    WaitFor([] { return false; }, 300);
+    EXPECT_EQ(Heard.Seeks.size(), SeeksBefore + std::size(Cases)) << "one Seeked for each seek";
     EXPECT_EQ(Form->MediaPlayer1->TimeFormat(), Format) << "the window's unit is back";
 
     Call(Player, "SetPosition", {QVariant::fromValue(QDBusObjectPath("/org/orrelin/track/0")), qlonglong(1000000)});
@@ -349,6 +352,8 @@ TEST_F(DesktopControl, SeekAndSetPositionMoveWithinTheSong)
     Form->TrackBar1->OnChange(Form->TrackBar1);
     ASSERT_TRUE(WaitFor([&] { return Heard.Seeks.size() > Seeks; }));
     EXPECT_EQ(Heard.Seeks.back(), Position());
+    WaitFor([] { return false; }, 300);
+    EXPECT_EQ(Heard.Seeks.size(), Seeks + 1);
 }
 
 // A song with no header whose frames change their rate: the open estimates its length, the scan

@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <vector>
 
@@ -87,7 +89,8 @@ inline void RunFor(Clock::duration Span)
     Loop.exec();
 }
 
-// A top-level window of the program, shown offscreen and exposed.
+// A top-level window of the program, shown offscreen and exposed; the test fails if it never is, as a
+// pace for a window out of sight means nothing unless the window was in sight first.
 class Window : public QWidget {
 public:
     Window()
@@ -98,7 +101,7 @@ public:
     void Show()
     {
         showNormal();
-        (void)QTest::qWaitForWindowExposed(this);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(this)) << "the window never came in sight";
         Settle();
     }
     void Hide()

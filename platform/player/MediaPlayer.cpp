@@ -1,11 +1,12 @@
 #include "MediaPlayer.h"
 
+#include "MotionClaim.h"
+#include "PlaysUnderWay.h"
 #include "Scheduler.h"
 
 #include <QMetaObject>
 #include <QObject>
 
-#include <optional>
 #include <utility>
 
 namespace {
@@ -36,13 +37,6 @@ TMPNotifyValues NotifyValueOf(uint32_t NotifyCode)
     }
 }
 
-// The song may move on screen for a moment.
-void Stir()
-{
-    if (TScheduler* Scheduler = TScheduler::OfApplication())
-        Scheduler->Stir();
-}
-
 } // namespace
 
 // The notice sink handed to the service as callback (the open's too, for the length). Notices arrive on the playback thread and are
@@ -62,24 +56,6 @@ struct TMediaPlayer::TState final : MciNotifySink {
     }
     DWORD_PTR Callback() { return reinterpret_cast<DWORD_PTR>(static_cast<MciNotifySink*>(this)); }
 
-    // The device sends one notice for each play it accepted, when that play ends, however it ends;
-    // until the last is in, the song moves by itself.
-    void PlayStarted()
-    {
-        if (PlaysUnderWay++ == 0)
-            Motion.emplace(TScheduler::OfApplication());
-    }
-    void PlayEnded()
-    {
-        if (PlaysUnderWay > 0 && --PlaysUnderWay == 0)
-            Motion.reset();
-    }
-    void PlaysGone()
-    {
-        PlaysUnderWay = 0;
-        Motion.reset();
-    }
-
     TMediaPlayer& Player;
     QObject Context;
     std::string FileName;
@@ -87,15 +63,16 @@ struct TMediaPlayer::TState final : MciNotifySink {
     MCIDEVICEID DeviceID = 0;
     MCIERROR Error = 0;
     TMPNotifyValues NotifyValue = nvSuccessful;
-    int PlaysUnderWay = 0;
-    std::optional<TScheduler::TClaim> Motion;
+    TMPChanges Change = pcClose;
+    TPlaysUnderWay Plays;
+    TMotionClaim Motion;
 };
 
 TMediaPlayer::TMediaPlayer(TComponent* Owner) : TComponent(Owner), FState(std::make_unique<TState>(*this)) {}
 
 TMediaPlayer::~TMediaPlayer()
 {
-    Close();
+    CloseDevice();
 }
 
 const std::string& TMediaPlayer::FileName() const
@@ -133,17 +110,18 @@ TMPNotifyValues TMediaPlayer::NotifyValue() const
     return FState->NotifyValue;
 }
 
+TMPChanges TMediaPlayer::PlaybackChange() const
+{
+    return FState->Change;
+}
+
 TMciCommandEntry TMediaPlayer::SetCommandEntry(TMciCommandEntry Entry)
 {
     return std::exchange(CommandEntry(), std::move(Entry));
 }
 
-// A command that may move the song stirs the scheduler, so its outcome shows at once; queries and the
-// time format (which the desktop's controls switch around each of their reads) do not.
 MCIERROR TMediaPlayer::Send(uint32_t Command, uint32_t Flags, void* Params)
 {
-    if (Command != MCI_STATUS && Command != MCI_GETDEVCAPS && Command != MCI_SET)
-        Stir();
     FState->Error = CommandEntry()(FState->DeviceID, Command, Flags, Params);
     return FState->Error;
 }
@@ -154,16 +132,32 @@ void TMediaPlayer::CheckOpen() const
         throw EMCIDeviceError("No MCI device open");
 }
 
+// The song may move on screen for a moment, and what plays may show otherwise: the scheduler hears of
+// it first, then the hook.
+void TMediaPlayer::Changed(TMPChanges Change)
+{
+    if (TScheduler* Scheduler = TScheduler::OfApplication())
+        Scheduler->Stir();
+    FState->Change = Change;
+    if (OnPlaybackChange)
+        OnPlaybackChange(this);
+}
+
+// The failure is the open's, whatever the hook asks of the device meanwhile.
 void TMediaPlayer::Open()
 {
-    Close();
+    CloseDevice();
     MCI_OPEN_PARMS Open{};
     Open.dwCallback = FState->Callback();
     Open.lpstrElementName = FState->FileName.c_str();
-    if (Send(MCI_OPEN, MCI_WAIT | MCI_OPEN_ELEMENT, &Open) != 0)
-        throw EMCIDeviceError(ErrorText(FState->Error));
-    FState->DeviceID = Open.wDeviceID;
-    ReadDeviceFacts();
+    const MCIERROR Failure = Send(MCI_OPEN, MCI_WAIT | MCI_OPEN_ELEMENT, &Open);
+    if (Failure == 0) {
+        FState->DeviceID = Open.wDeviceID;
+        ReadDeviceFacts();
+    }
+    Changed(pcOpen);
+    if (Failure != 0)
+        throw EMCIDeviceError(ErrorText(Failure));
 }
 
 // After an open the component learns the length and what the device can do, as the desktop's
@@ -185,12 +179,21 @@ void TMediaPlayer::Close()
 {
     if (FState->DeviceID == 0)
         return;
+    CloseDevice();
+    Changed(pcClose);
+}
+
+void TMediaPlayer::CloseDevice()
+{
+    if (FState->DeviceID == 0)
+        return;
     MCI_GENERIC_PARMS Close{};
     Close.dwCallback = FState->Callback();
     Send(MCI_CLOSE, MCI_WAIT, &Close);
     // A failed close still ends this player's hold on the device.
     FState->DeviceID = 0;
-    FState->PlaysGone();
+    FState->Plays.Gone();
+    FState->Motion.Hold(false);
 }
 
 void TMediaPlayer::Play()
@@ -202,8 +205,11 @@ void TMediaPlayer::Play()
     }
     MCI_PLAY_PARMS Play{};
     Play.dwCallback = FState->Callback();
-    if (Send(MCI_PLAY, MCI_NOTIFY, &Play) == 0)
-        FState->PlayStarted();
+    if (Send(MCI_PLAY, MCI_NOTIFY, &Play) == 0) {
+        FState->Plays.Started();
+        FState->Motion.Hold(true);
+    }
+    Changed(pcPlay);
 }
 
 void TMediaPlayer::Stop()
@@ -212,6 +218,7 @@ void TMediaPlayer::Stop()
     MCI_GENERIC_PARMS Stop{};
     Stop.dwCallback = FState->Callback();
     Send(MCI_STOP, MCI_WAIT, &Stop);
+    Changed(pcStop);
 }
 
 int32_t TMediaPlayer::Position()
@@ -226,6 +233,7 @@ void TMediaPlayer::SetPosition(int32_t Value)
     Seek.dwCallback = FState->Callback();
     Seek.dwTo = static_cast<uint32_t>(Value);
     Send(MCI_SEEK, MCI_WAIT | MCI_TO, &Seek);
+    Changed(pcSeek);
 }
 
 int32_t TMediaPlayer::Length()
@@ -279,9 +287,10 @@ void TMediaPlayer::Deliver(MCIDEVICEID Device, uint32_t NotifyCode)
 {
     if (Device == 0 || Device != FState->DeviceID)
         return;
-    FState->PlayEnded();
-    Stir();
+    FState->Plays.Ended();
+    FState->Motion.Hold(FState->Plays.Any());
     FState->NotifyValue = NotifyValueOf(NotifyCode);
+    Changed(pcNotify);
     if (OnNotify)
         OnNotify(this);
 }
@@ -291,7 +300,7 @@ void TMediaPlayer::DeliverLength(MCIDEVICEID Device)
 {
     if (Device == 0 || Device != FState->DeviceID)
         return;
-    Stir();
+    Changed(pcLength);
     if (OnLengthChange)
         OnLengthChange(this);
 }

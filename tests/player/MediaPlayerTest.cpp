@@ -1,5 +1,6 @@
 // The media player component, driven through a recording command entry: the exact commands, flags and
-// fields it sends, what it records, and how notices reach its OnNotify.
+// fields it sends, what it records, how notices reach its OnNotify, and which changes its
+// OnPlaybackChange tells of.
 #include "MediaPlayer.h"
 
 #include <QCoreApplication>
@@ -360,6 +361,128 @@ TEST_F(MediaPlayerTest, NoticesReachOnNotifyOnTheUiThreadOnlyForTheOpenDevice)
     QCoreApplication::processEvents();
     EXPECT_TRUE(Calls.empty());
     EXPECT_EQ(Player.NotifyValue(), nvFailure) << "unchanged";
+}
+
+// What the hook heard: the change, and how many commands had gone out by then.
+struct Told {
+    TMPChanges Change;
+    size_t Sent;
+    bool operator==(const Told&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& Out, const Told& T)
+{
+    return Out << "{change " << T.Change << ", after " << T.Sent << " commands}";
+}
+
+class MediaPlayerHook : public MediaPlayerTest {
+protected:
+    MediaPlayerHook()
+    {
+        Player.OnPlaybackChange = [this](TObject* Sender) {
+            EXPECT_EQ(Sender, &Player);
+            Heard.push_back({Player.PlaybackChange(), Service.Log.size()});
+        };
+    }
+    std::vector<Told> Heard;
+};
+
+// Each command that can change playback tells the hook once, after all its commands went out and
+// whatever their result; queries, refusals for want of a device and a close of nothing tell nothing.
+TEST_F(MediaPlayerHook, EveryPlaybackCommandTellsOnceItsCommandsWentOut)
+{
+    const struct {
+        const char* Name;
+        bool Opened;
+        std::function<void()> Act;
+        std::vector<TMPChanges> Expected;
+    } Cases[] = {
+        {"open", false, [&] { Player.Open(); }, {pcOpen}},
+        {"open over an open song", true, [&] { Player.Open(); }, {pcOpen}},
+        {"failed open", true,
+         [&] {
+             Service.Results[MCI_OPEN] = MCIERR_FILE_NOT_FOUND;
+             EXPECT_TRUE(DeviceErrorOf([&] { Player.Open(); }));
+         },
+         {pcOpen}},
+        {"close", true, [&] { Player.Close(); }, {pcClose}},
+        {"close of nothing", false, [&] { Player.Close(); }, {}},
+        {"play", true, [&] { Player.Play(); }, {pcPlay}},
+        {"play at the end, rewound first", true,
+         [&] {
+             Service.PositionAnswer = Service.LengthAnswer = 5000;
+             Player.Play();
+         },
+         {pcPlay}},
+        {"play the device refuses", true,
+         [&] {
+             Service.Results[MCI_PLAY] = MCIERR_NO_AUDIO_OUTPUT;
+             Player.Play();
+         },
+         {pcPlay}},
+        {"stop", true, [&] { Player.Stop(); }, {pcStop}},
+        {"seek", true, [&] { Player.SetPosition(500); }, {pcSeek}},
+        {"queries and the time format", true,
+         [&] {
+             Player.Position();
+             Player.Length();
+             Player.Mode();
+             Player.SetTimeFormat(Player.TimeFormat());
+         },
+         {}},
+        {"play without a device", false, [&] { EXPECT_TRUE(DeviceErrorOf([&] { Player.Play(); })); }, {}},
+        {"stop without a device", false, [&] { EXPECT_TRUE(DeviceErrorOf([&] { Player.Stop(); })); }, {}},
+        {"seek without a device", false, [&] { EXPECT_TRUE(DeviceErrorOf([&] { Player.SetPosition(1); })); }, {}},
+    };
+    for (const auto& C : Cases) {
+        Service.Results.clear();
+        Service.PositionAnswer = Service.LengthAnswer = 0;
+        if (C.Opened)
+            OpenFile();
+        else
+            Player.Close();
+        Service.Take();
+        Heard.clear();
+        C.Act();
+        std::vector<Told> Expected;
+        for (TMPChanges Change : C.Expected)
+            Expected.push_back({Change, Service.Log.size()});
+        EXPECT_EQ(Heard, Expected) << C.Name;
+    }
+}
+
+// A notice or a length change of the open device tells the hook before its own event, the notice's value
+// already read; one of a device no longer held, and the player's destruction, tell nothing.
+TEST_F(MediaPlayerHook, NoticesAndLengthChangesTellBeforeTheirOwnEvents)
+{
+    std::vector<std::string> Order;
+    Player.OnNotify = [&](TObject*) { Order.push_back("notify"); };
+    Player.OnLengthChange = [&](TObject*) { Order.push_back("length"); };
+    OpenFile();
+    Heard.clear();
+    const MCIDEVICEID Device = Player.DeviceID();
+    Service.LastSink->Notify(Device, MCI_NOTIFY_ABORTED);
+    Service.LastSink->LengthChanged(Device);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Heard, (std::vector<Told>{{pcNotify, 0}, {pcLength, 0}}));
+    EXPECT_EQ(Order, (std::vector<std::string>{"notify", "length"}));
+    EXPECT_EQ(Player.NotifyValue(), nvAborted);
+
+    Service.LastSink->Notify(Device, MCI_NOTIFY_SUCCESSFUL);
+    Service.LastSink->LengthChanged(Device);
+    OpenFile("/next.mp3");
+    Heard.clear();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Heard.empty()) << "stale";
+
+    bool Told = false;
+    {
+        TMediaPlayer Other(nullptr);
+        Other.SetFileName("/other.mp3");
+        Other.Open();
+        Other.OnPlaybackChange = [&](TObject*) { Told = true; };
+    }
+    EXPECT_FALSE(Told) << "destroyed";
 }
 
 TEST(MediaPlayerLifetime, NoticeQueuedForADestroyedPlayerIsNeverDelivered)

@@ -1,7 +1,8 @@
 #pragma once
 
 // The media player component: opens a file on the media service and plays, stops and seeks it
-// with the exact commands the player relies on. It has no visible face.
+// with the exact commands the player relies on. It has no visible face. It alone knows when playback
+// changed: it tells the application's scheduler, and whoever follows OnPlaybackChange.
 
 #include "Component.h"
 #include "Exceptions.h"
@@ -18,6 +19,9 @@ class EMCIDeviceError : public Exception {
 
 enum TMPNotifyValues { nvSuccessful, nvSuperseded, nvAborted, nvFailure };
 enum TMPModes { mpNotReady, mpStopped, mpPlaying }; // the modes the media service reports
+// What an OnPlaybackChange is for: a command (Play includes its rewind, Open the close before it), a
+// device's notice, or the length changed.
+enum TMPChanges { pcOpen, pcClose, pcPlay, pcStop, pcSeek, pcNotify, pcLength };
 
 // Every command of every player goes through this entry; tests replace it to record commands.
 using TMciCommandEntry = std::function<MCIERROR(MCIDEVICEID Device, uint32_t Command, uint32_t Flags, void* Params)>;
@@ -25,7 +29,7 @@ using TMciCommandEntry = std::function<MCIERROR(MCIDEVICEID Device, uint32_t Com
 class TMediaPlayer : public TComponent {
 public:
     explicit TMediaPlayer(TComponent* Owner);
-    ~TMediaPlayer() override; // closes an open device
+    ~TMediaPlayer() override; // closes an open device, telling no one
 
     const std::string& FileName() const;
     void SetFileName(const std::string& Value); // stores the name; nothing else
@@ -54,6 +58,12 @@ public:
     // The open device's length changed by itself (its scan counted the song after the open); on the
     // UI thread. Positions in the song-fraction unit move with it.
     std::function<void(TObject* Sender)> OnLengthChange;
+    // Playback may have changed: a command that can change what plays or where went out, whatever its
+    // result (not a query, nor a command refused for want of a device), or a notice or a length change
+    // of the open device came in; on the UI thread, once the change is made and before OnNotify or
+    // OnLengthChange. PlaybackChange tells which (pcClose before the first).
+    std::function<void(TObject* Sender)> OnPlaybackChange;
+    TMPChanges PlaybackChange() const;
 
     // Replaces the command entry for every player; returns the previous one. The default is mciSendCommand.
     static TMciCommandEntry SetCommandEntry(TMciCommandEntry Entry);
@@ -62,6 +72,8 @@ private:
     struct TState;
     MCIERROR Send(uint32_t Command, uint32_t Flags, void* Params); // through the entry; records the result
     void CheckOpen() const;
+    void CloseDevice(); // when one is open; the command's part of Close
+    void Changed(TMPChanges Change);
     void ReadDeviceFacts();
     DWORD_PTR Status(uint32_t Item);
     bool AtEnd();
