@@ -7,6 +7,7 @@
 //   Play, so a device's seek counts from the seek command to the first block its output is given,
 //   Play sent at once after the seek.
 #include "AudioOutput.h"
+#include "FirstBlockOutput.h"
 #include "Mci.h"
 
 #include <mpg123.h>
@@ -39,47 +40,6 @@ Figures Summary(std::vector<double> Samples)
     return {Samples[Samples.size() / 2], Samples.back()};
 }
 
-// A paced null output that tells when it is given its first block since the last look.
-class FirstBlockOutput final : public AudioOutput {
-public:
-    FirstBlockOutput() : FInner(MakeNullOutput(true)) {}
-    bool Start(long Rate, int Channels, Clock::time_point Deadline) override { return FInner->Start(Rate, Channels, Deadline); }
-    bool Write(const unsigned char* Data, size_t Bytes) override
-    {
-        {
-            std::lock_guard Lock(Mutex);
-            Given = true;
-        }
-        Changed.notify_all();
-        return FInner->Write(Data, Bytes);
-    }
-    void Interrupt() override { FInner->Interrupt(); }
-    int64_t Delay(Clock::time_point Now) override { return FInner->Delay(Now); }
-    bool Hearing() const override { return FInner->Hearing(); }
-    bool Drop(Clock::time_point Deadline) override { return FInner->Drop(Deadline); }
-    void Close(Clock::time_point Deadline) override { FInner->Close(Deadline); }
-
-    static void Forget()
-    {
-        std::lock_guard Lock(Mutex);
-        Given = false;
-    }
-    static void AwaitBlock()
-    {
-        std::unique_lock Lock(Mutex);
-        if (!Changed.wait_for(Lock, std::chrono::seconds(10), [] { return Given; })) {
-            std::fprintf(stderr, "no block given within 10 s of a seek and Play\n");
-            std::exit(1);
-        }
-    }
-
-private:
-    std::unique_ptr<AudioOutput> FInner;
-    static inline std::mutex Mutex;
-    static inline std::condition_variable Changed;
-    static inline bool Given = false;
-};
-
 // From the seek command to the first block the output is given, Play sent at once after it; the
 // play is stopped again.
 double SeekToFirstBlockMs(MCIDEVICEID Id, uint32_t To)
@@ -91,7 +51,7 @@ double SeekToFirstBlockMs(MCIDEVICEID Id, uint32_t To)
     const auto Start = Clock::now();
     mciSendCommand(Id, MCI_SEEK, MCI_WAIT | MCI_TO, &Seek);
     mciSendCommand(Id, MCI_PLAY, 0, &Play);
-    FirstBlockOutput::AwaitBlock();
+    FirstBlockOutput::AwaitBlock(std::chrono::seconds(10));
     const double Took = Ms(Clock::now() - Start);
     MCI_GENERIC_PARMS Stop{};
     mciSendCommand(Id, MCI_STOP, MCI_WAIT, &Stop);

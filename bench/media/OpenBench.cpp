@@ -7,6 +7,7 @@
 //   right after the open, before the scan has ended.
 //   open_bench FILE...
 #include "AudioOutput.h"
+#include "FirstBlockOutput.h"
 #include "Decoder.h"
 #include "Mci.h"
 #include "SongFile.h"
@@ -29,36 +30,9 @@ using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::duration D) { return std::chrono::duration<double, std::milli>(D).count(); }
 
-// A null output that tells when it is first given a block.
-class FirstBlock final : public AudioOutput {
-public:
-    bool Start(long Rate, int Channels, Clock::time_point Deadline) override { return FInner->Start(Rate, Channels, Deadline); }
-    bool Write(const unsigned char* Data, size_t Bytes) override
-    {
-        {
-            std::lock_guard Lock(Mutex);
-            Given = true;
-        }
-        Changed.notify_all();
-        return FInner->Write(Data, Bytes);
-    }
-    void Interrupt() override { FInner->Interrupt(); }
-    int64_t Delay(Clock::time_point Now) override { return FInner->Delay(Now); }
-    bool Hearing() const override { return FInner->Hearing(); }
-    bool Drop(Clock::time_point Deadline) override { return FInner->Drop(Deadline); }
-    void Close(Clock::time_point Deadline) override { FInner->Close(Deadline); }
-
-    static inline std::mutex Mutex;
-    static inline std::condition_variable Changed;
-    static inline bool Given = false;
-
-private:
-    std::unique_ptr<AudioOutput> FInner = MakeNullOutput(true);
-};
-
 double OpenToPlayableMs(const std::string& File)
 {
-    FirstBlock::Given = false;
+    FirstBlockOutput::Forget();
     const auto Start = Clock::now();
     MCI_OPEN_PARMS Open{};
     Open.lpstrElementName = File.c_str();
@@ -66,10 +40,7 @@ double OpenToPlayableMs(const std::string& File)
         return -1;
     MCI_PLAY_PARMS Play{};
     mciSendCommand(Open.wDeviceID, MCI_PLAY, 0, &Play);
-    {
-        std::unique_lock Lock(FirstBlock::Mutex);
-        FirstBlock::Changed.wait_for(Lock, std::chrono::seconds(30), [] { return FirstBlock::Given; });
-    }
+    FirstBlockOutput::AwaitBlock(std::chrono::seconds(30));
     const double Took = Ms(Clock::now() - Start);
     MCI_GENERIC_PARMS Close{};
     mciSendCommand(Open.wDeviceID, MCI_CLOSE, MCI_WAIT, &Close);
@@ -144,7 +115,7 @@ OpenFigures DecoderFigures(const std::string& File)
 
 int main(int argc, char** argv)
 {
-    SetAudioOutputFactory([] { return std::make_unique<FirstBlock>(); });
+    SetAudioOutputFactory([] { return std::make_unique<FirstBlockOutput>(); });
     mpg123_init();
     for (int I = 1; I < argc; ++I) {
         const std::string File = argv[I];
