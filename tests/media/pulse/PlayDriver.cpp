@@ -38,7 +38,7 @@ public:
         std::lock_guard Lock(FMutex);
         return FLast;
     }
-    uint32_t Wait(std::chrono::seconds Timeout)
+    uint32_t Wait(std::chrono::milliseconds Timeout)
     {
         std::unique_lock Lock(FMutex);
         FChanged.wait_for(Lock, Timeout, [this] { return FLast != 0; });
@@ -109,6 +109,16 @@ int Fail(const char* What)
     return 1;
 }
 
+// Closes the device however the driver ends, before the sink its notices go to is gone.
+struct ClosesAtEnd {
+    MCIDEVICEID Id;
+    ~ClosesAtEnd()
+    {
+        MCI_GENERIC_PARMS Close{};
+        mciSendCommand(Id, MCI_CLOSE, MCI_WAIT, &Close);
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -125,6 +135,7 @@ int main(int argc, char** argv)
     Milliseconds.dwTimeFormat = MCI_FORMAT_MILLISECONDS;
     mciSendCommand(Id, MCI_SET, MCI_WAIT | MCI_SET_TIME_FORMAT, &Milliseconds);
     Notices Sink;
+    const ClosesAtEnd Closer{Id};
     if (Mode == "commands")
         return Commands(Id, Sink) == 0 ? 0 : 1;
     MCI_PLAY_PARMS Play{};
@@ -141,7 +152,8 @@ int main(int argc, char** argv)
         std::printf("%u\n", Status(Id, MCI_STATUS_POSITION));
         std::this_thread::sleep_for(600ms);
     } else if (Mode == "end") {
-        if (Sink.Wait(30s) != MCI_NOTIFY_SUCCESSFUL)
+        // However long the song, and then some: the end is told once the last of it has sounded.
+        if (Sink.Wait(std::chrono::milliseconds(Status(Id, MCI_STATUS_LENGTH)) + 30s) != MCI_NOTIFY_SUCCESSFUL)
             return Fail("no successful notice");
         std::printf("%u %u\n", Status(Id, MCI_STATUS_POSITION), Status(Id, MCI_STATUS_LENGTH));
         std::this_thread::sleep_for(300ms); // open, as in the player, while the last of it sounds
@@ -155,7 +167,5 @@ int main(int argc, char** argv)
             return Fail("position moved after the failure");
         std::printf("%u %.3f\n", Held, CpuSeconds() - Before);
     }
-    MCI_GENERIC_PARMS Close{};
-    mciSendCommand(Id, MCI_CLOSE, MCI_WAIT, &Close);
     return 0;
 }
