@@ -73,7 +73,7 @@ void TDesktopControl::PublishSoon()
         [this] {
             FPublishing = false;
             if (std::exchange(FSeeked, false))
-                FService.Seeked();
+                FService.Jumped();
             FService.Changed();
         },
         Qt::QueuedConnection);

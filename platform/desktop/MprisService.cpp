@@ -141,7 +141,7 @@ void TMprisService::Changed()
     FServed.Bus()->send(Signal);
 }
 
-void TMprisService::Seeked()
+void TMprisService::Jumped()
 {
     if (FServed.Bus())
         emit Seeked(qlonglong(FPlayer.PositionUs()));
@@ -191,7 +191,7 @@ void TMprisService::Seek(qlonglong Offset)
         if (__builtin_add_overflow(FPlayer.PositionUs(), Offset, &Target))
             Target = Offset < 0 ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
         FPlayer.SeekTo(Target);
-        Seeked();
+        Jumped();
     });
 }
 
@@ -203,7 +203,7 @@ void TMprisService::SetPosition(const QDBusObjectPath& TrackId, qlonglong Positi
         if (Track && TrackPath(FNames, *Track) != TrackId)
             return;
         FPlayer.SeekTo(Position);
-        Seeked();
+        Jumped();
     });
 }
 

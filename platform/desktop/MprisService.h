@@ -2,7 +2,7 @@
 
 // MPRIS2 on the session bus, for media keys and the desktop's media panel: the player's commands and
 // what it plays, served at /org/mpris/MediaPlayer2 under org.mpris.MediaPlayer2.<BusName>. Every value
-// is read from the player when asked; Changed and Seeked tell the desktop about changes it cannot see.
+// is read from the player when asked; Changed and Jumped tell the desktop about changes it cannot see.
 
 #include "BusObject.h"
 #include "MprisPlayer.h"
@@ -48,7 +48,7 @@ public:
     // Serves on Bus; false when it is not connected or the name is taken, and then nothing is served.
     bool Register(QDBusConnection Bus);
     void Changed(); // signals the status and the song where they differ from what was last signalled
-    void Seeked();  // signals a jump of the position
+    void Jumped();  // signals a jump of the position (Seeked)
     void Raise();   // for the root interface
 
 public Q_SLOTS:
