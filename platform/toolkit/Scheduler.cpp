@@ -1,5 +1,6 @@
 #include "Scheduler.h"
 
+#include "SystemTimer.h"
 #include "WallClockSteps.h"
 #include "WindowSight.h"
 
@@ -7,9 +8,10 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QThread>
-#include <QTimerEvent>
 
 #include <algorithm>
+#include <array>
+#include <memory_resource>
 #include <utility>
 
 namespace {
@@ -49,14 +51,22 @@ TScheduler* TScheduler::OfApplication()
     if (!Application || Application->thread() != QThread::currentThread() || !QAbstractEventDispatcher::instance())
         return nullptr;
     if (!Instance) {
-        Instance = new TScheduler(Application, SystemSources());
+        auto* Made = new TScheduler(Application, SystemSources());
+        if (!Made->FTimer->Valid()) {
+            delete Made;
+            return nullptr;
+        }
+        Instance = Made;
         WindowSight::Watch([] { Instance->Rearm(); });
         new TWallClockSteps(Instance, [] { Instance->Rearm(); });
     }
     return Instance;
 }
 
-TScheduler::TScheduler(QObject* Parent, TSources Sources) : QObject(Parent), FSources(std::move(Sources)) {}
+TScheduler::TScheduler(QObject* Parent, TSources Sources)
+    : QObject(Parent), FSources(std::move(Sources)), FTimer(new TSystemTimer(this, [this] { Tick(); }))
+{
+}
 
 TScheduler::TSources TScheduler::SetSources(TSources Sources)
 {
@@ -103,7 +113,7 @@ TScheduler::WallClock::time_point TScheduler::WallTime() const
 
 std::optional<TScheduler::Clock::time_point> TScheduler::Armed() const
 {
-    return FTimerId ? std::optional(FArmedAt) : std::nullopt;
+    return FArmed ? std::optional(FArmedAt) : std::nullopt;
 }
 
 bool TScheduler::Moving(Clock::time_point Now) const
@@ -146,21 +156,21 @@ void TScheduler::Rearm()
     Arm(Target, ForSecond, Now);
 }
 
-// The event loop's timers never fire early: whole milliseconds, rounded up.
+// The kernel's timer never expires early, and it is set to the nanosecond.
 void TScheduler::Arm(Clock::time_point Target, bool ForSecond, Clock::time_point Now)
 {
     FArmedForSecond = ForSecond;
-    if (FTimerId && abs(Target - FArmedAt) < 1ms)
+    if (FArmed && Target == FArmedAt)
         return;
-    Disarm();
+    FArmed = true;
     FArmedAt = Target;
-    FTimerId = startTimer(std::max(ceil<milliseconds>(Target - Now), 0ms), Qt::PreciseTimer);
+    FTimer->Arm(Target - Now);
 }
 
 void TScheduler::Disarm()
 {
-    if (FTimerId)
-        killTimer(std::exchange(FTimerId, 0));
+    if (std::exchange(FArmed, false))
+        FTimer->Disarm();
 }
 
 // Armed again before the clients are served, so a handler's modal loop goes on ticking. A tick late by
@@ -190,14 +200,6 @@ void TScheduler::Tick()
     ServeAll(At, false);
 }
 
-void TScheduler::timerEvent(QTimerEvent* Event)
-{
-    if (Event->timerId() == FTimerId)
-        Tick();
-    else
-        QObject::timerEvent(Event);
-}
-
 bool TScheduler::event(QEvent* Event)
 {
     if (Event->type() == TServeEvent::Kind()) {
@@ -207,7 +209,7 @@ bool TScheduler::event(QEvent* Event)
     }
     if (Event->type() == AtOnceKind()) {
         FAtOncePosted = false;
-        if (!FTimerId || FArmedAt > Now()) // else the tick due takes its place
+        if (!FArmed || FArmedAt > Now()) // else the tick due takes its place
             ServeAll(Now(), true);
         return true;
     }
@@ -215,10 +217,14 @@ bool TScheduler::event(QEvent* Event)
 }
 
 // A full tick takes the place of a first tick at once that has not come yet. A client that leaves
-// meanwhile (a handler stopped it) gets nothing.
+// meanwhile (a handler stopped it) gets nothing. The clients to serve are noted on the stack: a tick
+// allocates nothing.
 void TScheduler::ServeAll(Clock::time_point At, bool AtOnceOnly)
 {
-    std::vector<TClient*> Clients;
+    std::array<std::byte, 32 * sizeof(TClient*)> Room;
+    std::pmr::monotonic_buffer_resource Arena(Room.data(), Room.size());
+    std::pmr::vector<TClient*> Clients(&Arena);
+    Clients.reserve(FMembers.size());
     for (TMember& M : FMembers)
         if (std::exchange(M.AtOnce, false) || !AtOnceOnly)
             Clients.push_back(M.Client);

@@ -24,6 +24,8 @@
 #include <optional>
 #include <vector>
 
+class TSystemTimer;
+
 class TScheduler : public QObject {
 public:
     using Clock = std::chrono::steady_clock;
@@ -110,7 +112,6 @@ public:
     void Tick();                                    // the armed moment came (the timer's expiry)
 
 protected:
-    void timerEvent(QTimerEvent* Event) override;
     bool event(QEvent* Event) override;
 
 private:
@@ -137,7 +138,8 @@ private:
     Clock::time_point FLastBlind{};                // the last at the fast pace, with nothing asked for
     WallClock::time_point FShownSecond{};          // the whole second the last tick stood for
     std::optional<WallClock::time_point> FServing; // the wall time of the tick being served
-    int FTimerId = 0;
+    TSystemTimer* FTimer; // the one system timer, a child
+    bool FArmed = false;
     Clock::time_point FArmedAt{};
     bool FArmedForSecond = false; // else for a moment asked for or the fast pace
     bool FAtOncePosted = false;
