@@ -64,8 +64,15 @@ TScheduler* TScheduler::OfApplication()
 }
 
 TScheduler::TScheduler(QObject* Parent, TSources Sources)
-    : QObject(Parent), FSources(std::move(Sources)), FTimer(new TSystemTimer(this, [this] { Tick(); }))
+    : QObject(Parent), FSources(std::move(Sources)), FTimer(new TSystemTimer(this, [this] { Expired(); }))
 {
+}
+
+// The expired timer is quiet until armed again: the tick has nothing to disarm.
+void TScheduler::Expired()
+{
+    FArmed = false;
+    Tick();
 }
 
 TScheduler::TSources TScheduler::SetSources(TSources Sources)

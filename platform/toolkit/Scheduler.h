@@ -121,6 +121,7 @@ private:
         bool Busy; // its handling of a tick is under way
     };
 
+    void Expired();
     bool Moving(Clock::time_point Now) const;
     std::optional<Clock::time_point> PacedMoment(Clock::time_point Now) const;
     void Arm(Clock::time_point Target, bool ForSecond, Clock::time_point Now);
