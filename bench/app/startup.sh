@@ -3,6 +3,7 @@
 # the clock running, of the player against a bare Qt window (and audacious with its window), and how soon
 # after each whole second the clock label is redrawn, under a private X display.
 #   bash bench/app/startup.sh [BUILD_DIR]     (default build/; builds the benchmark targets)
+#   ($ORRELIN: the player to measure, default the build's)
 # Figures only; nothing here fails on a target.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -14,7 +15,7 @@ source "$root/scripts/bench/threads.sh"
 start_display
 start_sound
 
-player="$build/app/orrelin"
+player="${ORRELIN:-$build/app/orrelin}"
 bare="$build/bench/app/bare_window"
 probe="$build/bench/app/startup_probe"
 changes="$build/bench/app/change_probe"
@@ -65,14 +66,22 @@ idle "$e2e_dir/clock" "$seconds" "$bare" --clock
 idle "$e2e_dir/player" "$seconds" "$player"
 idle "$e2e_dir/audacious" "$seconds" audacious
 echo "idle, the window up (the player's clock running), over $seconds s: resident memory 3 s after start, CPU of all"
-echo "threads, wake-ups a second of the user-interface thread and of all threads"
-printf '  %-22s %8s %9s %8s %8s\n' "" "memory" "CPU" "UI" "all"
+echo "threads, wake-ups a second of the user-interface thread and of all threads, the UI thread's CPU a wake-up and"
+echo "that beyond the floor (the bare window's empty 1 s timer: what waking at all costs)"
+floor="$(ui_cost "$e2e_dir/tick" "$(cat "$e2e_dir/tick.pid")")"
+printf '  %-22s %8s %9s %8s %8s %10s %10s\n' "" "memory" "CPU" "UI" "all" "UI/wake" "beyond"
 for run in bare:"bare Qt window" tick:"bare, 1 s timer" clock:"bare, clock label" player:orrelin audacious:"audacious, its window"; do
   file="$e2e_dir/${run%%:*}"
-  printf '  %-22s %5.1f MB %7.3f %% %6.2f/s %6.2f/s\n' "${run#*:}" "$(cat "$file.rss")" "$(all_cpu "$file")" \
-    "$(ui_wakeups "$file" "$(cat "$file.pid")")" "$(all_wakeups "$file")"
+  cost="$(ui_cost "$file" "$(cat "$file.pid")")"
+  printf '  %-22s %5.1f MB %7.3f %% %6.2f/s %6.2f/s %7s ms %7s ms\n' "${run#*:}" "$(cat "$file.rss")" "$(all_cpu "$file")" \
+    "$(ui_wakeups "$file" "$(cat "$file.pid")")" "$(all_wakeups "$file")" "$cost" \
+    "$(awk -v c="$cost" -v f="$floor" 'BEGIN { if (c == "n/a") print "n/a"; else printf "%.3f", c - f }')"
 done
-echo "  targets: orrelin at most 36 MB, under 0.05 % of a core, at most 1.5 wake-ups a second of its UI thread"
+ratio_of() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "n/a" || b == "n/a" || b == 0) print "n/a"; else printf "%.2f", a / b }'; }
+echo "  orrelin against the bare clock label: UI CPU a wake-up $(ratio_of "$(ui_cost "$e2e_dir/player" "$(cat "$e2e_dir/player.pid")")" \
+  "$(ui_cost "$e2e_dir/clock" "$(cat "$e2e_dir/clock.pid")")") (target at most 0.6), idle CPU" \
+  "$(ratio_of "$(all_cpu "$e2e_dir/player")" "$(all_cpu "$e2e_dir/clock")") (target at most 0.5);" \
+  "memory against the bare window $(ratio_of "$(cat "$e2e_dir/player.rss")" "$(cat "$e2e_dir/bare.rss")") (target at most 1.1)"
 echo "  orrelin's threads: $(per_thread "$e2e_dir/player")"
 
 # The clock label (inside the time panel at 8,112 of the window) watched for changes: each is placed

@@ -2,9 +2,10 @@
 # CPU time and wake-ups of the whole player, its window up, playing a 60 s song to a private PulseAudio
 # null sink, against `audacious -H -q` on the same file and sink in the same run, with the X server's CPU
 # over each, and the floor that the timers' tick sets on this machine: a bare Qt window doing nothing but
-# waking at the pace of a song playing in sight, for as long. Then the player's wake-ups while it plays
-# with its window unmapped, and in sight again, and while a 3-minute song plays in sight. Prints figures;
-# fails only when a run could not be made.
+# waking at the pace of a song playing in sight, for as long, and what a wake-up of a bare Qt clock label
+# costs. Then the steady CPU of both players on a 3-minute 128 kbps sine, the player's wake-ups while it
+# plays with its window unmapped, and in sight again, and while a 3-minute song plays in sight. Prints
+# figures; fails only when a run could not be made.
 #   scripts/bench/playback_cpu.sh [ROUNDS, 3]    ($ORRELIN: the program, default build/app/orrelin)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -100,24 +101,41 @@ tick_floor_round() {
   wait "$pid" 2>/dev/null || true
 }
 
+# What a wake-up of the user-interface thread costs a bare Qt window whose label shows the time, set by a
+# 1 s timer: the least clock, idle, over 30 s.
+clock_label_round() {
+  "$bare" --clock >/dev/null 2>&1 &
+  local pid=$!
+  sleep 2
+  rates_of "$pid" 30 >"$work/clock.rates"
+  clock_cost="$(ui_cost "$work/clock.rates" "$pid")"
+  kill "$pid"
+  wait "$pid" 2>/dev/null || true
+}
+cost_ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "n/a" || b == "n/a" || b == 0) print "n/a"; else printf "%.2f\n", a / b }'; }
+
 echo "CPU seconds (user+sys) for one 60 s song to the null sink; X server (Xvfb) CPU over the same span"
 echo "steady: all threads (schedstat) over ${steady} s from a second after the first sound; audacious whole by /usr/bin/time"
 printf "%-6s %-32s %-22s %-30s %-6s %s\n" round "orrelin whole (play, steady)" "Xvfb whole (play)" "audacious whole (steady, length)" \
   "Xvfb" "bare Qt + 125 ms tick"
-wholes=() plays=() steadies=() audaciouses=() audacious_steadies=() floors=()
+wholes=() plays=() steadies=() audaciouses=() audacious_steadies=() floors=() ui_costs=() clock_costs=()
 for ((round = 1; round <= rounds; round++)); do
   orrelin_round
   audacious_round
   tick_floor_round
+  clock_label_round
+  ui_costs+=("$(ui_cost "$work/orrelin.rates" "$app")") clock_costs+=("$clock_cost")
   wholes+=("$orrelin_total") plays+=("$orrelin_play") steadies+=("$orrelin_steady") floors+=("$tick_floor")
   audaciouses+=("$audacious_total") audacious_steadies+=("$audacious_steady")
   printf "%-6s %-32s %-22s %-30s %-6s %s\n" "$round" "$orrelin_total ($orrelin_play, $orrelin_steady)" \
     "$orrelin_x_total ($orrelin_x_play)" "$audacious_total ($audacious_steady, ${audacious_length:-?} s)" "$audacious_x" "$tick_floor"
   echo "  wake-ups a second over the steady span: orrelin all threads $(all_wakeups "$work/orrelin.rates") (target at most 30)," \
     "UI thread $(ui_wakeups "$work/orrelin.rates" "$app"); audacious -H all threads $(all_wakeups "$work/audacious.rates")"
+  echo "  UI thread CPU a wake-up: orrelin playing ${ui_costs[-1]} ms, bare clock label idle $clock_cost ms," \
+    "ratio $(cost_ratio "${ui_costs[-1]}" "$clock_cost") (target at most 0.6)"
   echo "  orrelin's threads: $(per_thread "$work/orrelin.rates")"
   echo "  audacious's threads: $(per_thread "$work/audacious.rates")"
-  echo "  ratio orrelin/audacious over the steady span $(ratio "$orrelin_steady" "$audacious_steady") (target at most 1.0x);" \
+  echo "  ratio orrelin/audacious over the steady span $(ratio "$orrelin_steady" "$audacious_steady") (target at most 0.6x);" \
     "play only vs audacious whole $(ratio "$orrelin_play" "$audacious_total")"
 done
 # The machine is shared: the least of each over the rounds is the figure least disturbed by others.
@@ -126,6 +144,37 @@ audacious="$(least <<<"${audaciouses[*]}")" audacious_steady_least="$(least <<<"
 echo "least of $rounds rounds: orrelin whole $whole, play $play, steady $steady_least; audacious whole $audacious," \
   "steady $audacious_steady_least; tick floor $floor (60 s); ratio steady $(ratio "$steady_least" "$audacious_steady_least")," \
   "play vs audacious whole $(ratio "$play" "$audacious")"
+ui_cost_least="$(least <<<"${ui_costs[*]}")" clock_cost_least="$(least <<<"${clock_costs[*]}")"
+echo "  UI thread CPU a wake-up, least of the rounds: orrelin playing $ui_cost_least ms, bare clock label" \
+  "$clock_cost_least ms, ratio $(cost_ratio "$ui_cost_least" "$clock_cost_least") (target at most 0.6)"
+
+# A 3-minute 128 kbps sine, whose decoding is cheap, so the rest of the work shows: both players over
+# the same steady span, each stopped after it.
+sox -n -r 44100 -c 2 "$work/long.wav" synth 180 sine 440 vol 0.3
+lame --quiet -b 128 "$work/long.wav" "$work/long.mp3"
+long_orrelin=() long_audacious=()
+for ((round = 1; round <= rounds; round++)); do
+  start_player "$work/app.log"
+  open_song "$work/long.mp3"
+  wait_no_other
+  press 36 20
+  wait_until 20 hears_sound "$rec" || fail "orrelin: nothing heard"
+  steady_span "$app" "$work/long_orrelin.rates"
+  kill "$app"
+  wait "$app" 2>/dev/null || true
+  audacious -H -q "$work/long.mp3" >"$work/audacious.log" 2>&1 &
+  pid=$!
+  wait_until 20 hears_sound "$rec" || fail "audacious: nothing heard"
+  steady_span "$pid" "$work/long_audacious.rates"
+  kill "$pid"
+  wait "$pid" 2>/dev/null || true
+  long_orrelin+=("$(span_cpu "$work/long_orrelin.rates" "$steady")")
+  long_audacious+=("$(span_cpu "$work/long_audacious.rates" "$steady")")
+  echo "3-minute 128 kbps sine, round $round, steady ${steady} s: orrelin ${long_orrelin[-1]} s, audacious -H ${long_audacious[-1]} s," \
+    "ratio $(ratio "${long_orrelin[-1]}" "${long_audacious[-1]}")"
+done
+echo "  least of $rounds rounds: orrelin $(least <<<"${long_orrelin[*]}") s, audacious $(least <<<"${long_audacious[*]}") s, ratio" \
+  "$(ratio "$(least <<<"${long_orrelin[*]}")" "$(least <<<"${long_audacious[*]}")") (target at most 0.6x)"
 
 # The same song with the window unmapped a while into the play, then mapped again: the UI thread's
 # wake-ups over 10 s each.
@@ -149,8 +198,6 @@ echo "  unmapped: $(per_thread "$work/unmapped.rates")"
 
 # A 3-minute song in sight, a few seconds into its play: the UI thread's wake-ups over 20 s. Its thumb
 # moves a pixel every 1.4 s and the clock once a second.
-sox -n -r 44100 -c 2 "$work/long.wav" synth 180 sine 440 vol 0.3
-lame --quiet -b 128 "$work/long.wav" "$work/long.mp3"
 start_player "$work/app.log"
 open_song "$work/long.mp3"
 wait_no_other

@@ -3,6 +3,7 @@
 #   thread_rates BEFORE AFTER SECONDS     one line a thread in both: tid, name, % of a core, wake-ups a second
 #   rates_of PID SECONDS > FILE          the rates over the next SECONDS
 #   ui_wakeups RATES PID / all_wakeups RATES / all_cpu RATES    figures of a rates file
+#   ui_cost RATES PID                    the user-interface thread's milliseconds of CPU a wake-up
 # A wake-up is a voluntary context switch: the thread slept (in poll, on a futex) and was woken.
 # CPU time comes from schedstat, in nanoseconds, as the clock-tick counts of /proc/PID/stat are too
 # coarse for a process that is nearly idle.
@@ -33,6 +34,7 @@ rates_of() {
 
 ui_wakeups() { awk -v ui="$2" '$1 == ui { printf "%.2f\n", $4 }' "$1"; }
 all_wakeups() { awk '{ n += $4 } END { printf "%.2f\n", n }' "$1"; }
+ui_cost() { awk -v ui="$2" '$1 == ui { if ($4 > 0) printf "%.3f\n", $3 * 10 / $4; else print "n/a" }' "$1"; }
 all_cpu() { awk '{ c += $3 } END { printf "%.4f\n", c }' "$1"; }
 # "name wake-ups/s (cpu %)" for each thread, on one line.
 per_thread() { awk '{ printf "%s %.1f/s (%.3f %%)  ", $2, $4, $3 }' "$1"; }
