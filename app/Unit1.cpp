@@ -38,15 +38,16 @@ std::optional<std::string> DroppedFile(const QMimeData* Data)
 } // namespace
 
 // The second the scheduler's tick stands for, read off the precise wall clock: a tick may come a hair
-// before its second, and time() reads a coarse clock that turns over a few ms after it. tzset() looks again at the system's time zone (a cheap
-// check when it has not changed), so the clock follows a change of it; localtime_r alone never looks
-// again. A zone the user set in TZ is kept.
+// before its second, and time() reads a coarse clock that turns over a few ms after it. tzset() reads
+// the system's time zone again once it may have changed, so the clock follows a change of it;
+// localtime_r alone never looks again. A zone the user set in TZ is kept.
 void TForm1::Timer2Timer(TObject*)
 {
     const TScheduler* Scheduler = TScheduler::OfApplication();
     const auto Wall = Scheduler ? Scheduler->WallTime() : std::chrono::system_clock::now();
     const std::time_t Now = std::chrono::system_clock::to_time_t(std::chrono::floor<std::chrono::seconds>(Wall));
-    tzset();
+    if (FZone.Changed())
+        tzset();
     std::tm Local{};
     localtime_r(&Now, &Local);
     Label1->SetCaption(FTimeFormat.Format(Local.tm_hour, Local.tm_min, Local.tm_sec));

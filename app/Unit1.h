@@ -12,6 +12,7 @@
 #include "Panel.h"
 #include "Timer.h"
 #include "TrackBar.h"
+#include "ZoneWatch.h"
 #include "mp3Tag.h"
 
 class TForm1 : public TForm {
@@ -63,6 +64,7 @@ private:
     void OpenChosen(); // the Open command's steps once OpenDialog1 holds a confirmed name
 
     TLongTimeFormat FTimeFormat = TLongTimeFormat::FromLocale();
+    TZoneWatch FZone;
 };
 
 extern TForm1* Form1;

@@ -1,7 +1,11 @@
 // The clock follows a change of the system's time zone (travel, the desktop's settings) while the program
-// runs, and keeps a zone the user set in TZ. The system's zone is changed in a mount namespace of the
-// test's own, where zone files cover /etc/localtime in turn; the machine's file stays as it is.
+// runs, and keeps a zone the user set in TZ. The system's zone is changed as the desktop changes it, by
+// replacing the link /etc/localtime, in a mount namespace of the test's own where a copy of /etc covers
+// the system's; the machine's files stay as they are.
 #include "Unit1.h"
+
+#include <QCoreApplication>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -12,45 +16,56 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
 
 namespace {
 
-constexpr const char* SystemZoneFile = "/etc/localtime";
+namespace fs = std::filesystem;
 
-// The system's zone as this thread sees it. Each cover is a zone file mounted over the system's file.
+// The system's zone as this thread sees it, through a copy of /etc mounted over the system's.
 class SystemZone {
 public:
-    // Why this thread cannot have mounts of its own, or nothing.
-    static std::optional<std::string> Isolate()
+    // Why this thread cannot have an /etc of its own, or nothing.
+    std::optional<std::string> Isolate()
     {
         if (unshare(CLONE_NEWNS) != 0)
             return std::string("no mount namespace of its own: ") + std::strerror(errno);
         if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
             return std::string("mounts not private: ") + std::strerror(errno);
+        std::error_code Error;
+        fs::copy("/etc", FCopy, fs::copy_options::recursive | fs::copy_options::copy_symlinks, Error);
+        if (Error)
+            return "no copy of /etc: " + Error.message();
+        if (mount(FCopy.c_str(), "/etc", nullptr, MS_BIND, nullptr) != 0)
+            return std::string("no cover of /etc: ") + std::strerror(errno);
+        FCovered = true;
         return std::nullopt;
     }
 
     ~SystemZone()
     {
-        while (FCovers-- > 0)
-            umount(SystemZoneFile);
+        if (FCovered)
+            umount("/etc");
+        fs::remove_all(FCopy);
         tzset();
     }
 
-    bool Cover(const std::string& Zone)
+    // As the desktop sets a zone: a new link takes the old one's place in one step.
+    bool Set(const std::string& Zone)
     {
-        const std::string File = "/usr/share/zoneinfo/" + Zone;
-        if (mount(File.c_str(), SystemZoneFile, nullptr, MS_BIND, nullptr) != 0)
-            return false;
-        ++FCovers;
-        return true;
+        std::error_code Error;
+        fs::create_symlink("/usr/share/zoneinfo/" + Zone, "/etc/localtime.new", Error);
+        if (!Error)
+            fs::rename("/etc/localtime.new", "/etc/localtime", Error);
+        return !Error;
     }
 
 private:
-    int FCovers = 0;
+    const fs::path FCopy = fs::temp_directory_path() / ("orrelin-etc-" + std::to_string(getpid()));
+    bool FCovered = false;
 };
 
 // The time of day at a fixed offset from UTC, as the clock formats it.
@@ -62,9 +77,15 @@ std::string TimeAtOffset(int OffsetMinutes)
     return TLongTimeFormat::FromLocale().Format(Utc.tm_hour, Utc.tm_min, Utc.tm_sec);
 }
 
-// A second may turn between reading the time here and in the handler, so the check allows one retry.
+// A second may turn between reading the time here and in the handler, so the check allows one retry. A
+// change of the zone reaches the window through its event loop, so that runs, a while at most, until the
+// clock shows the time wanted.
 void ExpectClockAtOffset(TForm1& Form, int OffsetMinutes, const char* When)
 {
+    QTest::qWaitFor([&] {
+        Form.Timer2Timer(Form.Timer2);
+        return Form.Label1->Caption() == TimeAtOffset(OffsetMinutes);
+    }, 5000);
     for (int Try = 0; Try < 2; ++Try) {
         const std::string Before = TimeAtOffset(OffsetMinutes);
         Form.Timer2Timer(Form.Timer2);
@@ -89,10 +110,10 @@ class ClockZone : public testing::TestWithParam<TZoneCase> {};
 TEST_P(ClockZone, FollowsTheSystemsZoneUnlessTheUserSetOne)
 {
     const TZoneCase& Case = GetParam();
-    if (const std::optional<std::string> Why = SystemZone::Isolate())
-        GTEST_SKIP() << *Why;
     SystemZone Zone;
-    ASSERT_TRUE(Zone.Cover("Asia/Kolkata")) << std::strerror(errno);
+    if (const std::optional<std::string> Why = Zone.Isolate())
+        GTEST_SKIP() << *Why;
+    ASSERT_TRUE(Zone.Set("Asia/Kolkata"));
     const char* OldTz = std::getenv("TZ");
     const std::optional<std::string> Kept = OldTz ? std::optional<std::string>(OldTz) : std::nullopt;
     if (Case.UsersZone)
@@ -103,7 +124,7 @@ TEST_P(ClockZone, FollowsTheSystemsZoneUnlessTheUserSetOne)
     TComponent Owner(nullptr);
     auto* Form = new TForm1(&Owner);
     ExpectClockAtOffset(*Form, Case.Before, "before the change");
-    ASSERT_TRUE(Zone.Cover("Asia/Tokyo")) << std::strerror(errno);
+    ASSERT_TRUE(Zone.Set("Asia/Tokyo"));
     ExpectClockAtOffset(*Form, Case.After, "after the change");
 
     if (Kept)
