@@ -21,6 +21,9 @@ source "$root/scripts/bench/threads.sh"
 cpu_seconds() {
   awk -v tick="$(getconf CLK_TCK)" '{ sub(/.*\) /, ""); printf "%.3f\n", ($12 + $13) / tick }' "/proc/$1/stat"
 }
+# Nanoseconds of CPU of a live process's threads so far (schedstat): fine enough for the X server's share.
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ n += $1 } END { printf "%d\n", n }'; }
+ms_between() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f\n", (b - a) / 1e6 }'; }
 least() { tr ' ' '\n' | sort -g | head -1; }
 minus() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f\n", a - b }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2fx\n", a / b; else print "n/a" }'; }
@@ -28,9 +31,13 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2fx\n", a / b; e
 span_cpu() { awk -v s="$2" '{ c += $3 } END { printf "%.3f\n", c * s / 100 }' "$1"; }
 # Steady play: from a second after the first sound, for 50 s (the song is 60 s), both players alike.
 steady=50
+# Also sets steady_x: the X server's CPU over the span, in ms.
 steady_span() { # pid rates-file
   sleep 1
+  local x_before
+  x_before="$(cpu_ns "$xvfb_pid")"
   rates_of "$1" "$steady" >"$2"
+  steady_x="$(ms_between "$x_before" "$(cpu_ns "$xvfb_pid")")"
 }
 
 # A 60 s song with some movement in it, so the decoder works as on music: a chord that slides.
@@ -56,6 +63,7 @@ orrelin_round() {
   press 36 20
   wait_until 20 hears_sound "$rec" || fail "orrelin: nothing heard"
   steady_span "$app" "$work/orrelin.rates"
+  orrelin_steady_x="$steady_x"
   wait_until 120 hears_silence "$rec" || fail "orrelin: the song did not end"
   end_cpu="$(cpu_seconds "$app")"
   x_end="$(cpu_seconds "$xvfb_pid")"
@@ -78,6 +86,7 @@ audacious_round() {
   wait_until 20 started || fail "audacious did not start"
   wait_until 20 hears_sound "$rec" || fail "audacious: nothing heard"
   steady_span "$pid" "$work/audacious.rates"
+  audacious_steady_x="$steady_x"
   wait "$timer" || true
   x_end="$(cpu_seconds "$xvfb_pid")"
   audacious_total="$(awk '{ printf "%.3f\n", $1 + $2 }' "$work/audacious.time")"
@@ -133,6 +142,7 @@ for ((round = 1; round <= rounds; round++)); do
     "UI thread $(ui_wakeups "$work/orrelin.rates" "$app"); audacious -H all threads $(all_wakeups "$work/audacious.rates")"
   echo "  UI thread CPU a wake-up: orrelin playing ${ui_costs[-1]} ms, bare clock label idle $clock_cost ms," \
     "ratio $(cost_ratio "${ui_costs[-1]}" "$clock_cost") (target at most 0.6)"
+  echo "  X server CPU over the steady span: orrelin's window $orrelin_steady_x ms, audacious -H $audacious_steady_x ms"
   echo "  orrelin's threads: $(per_thread "$work/orrelin.rates")"
   echo "  audacious's threads: $(per_thread "$work/audacious.rates")"
   echo "  ratio orrelin/audacious over the steady span $(ratio "$orrelin_steady" "$audacious_steady") (target at most 0.6x);" \
