@@ -54,12 +54,12 @@ void TLabel::SetCaption(const std::string& Value)
     FCaption = Value;
     const QString Old = std::exchange(FText, FromAnsi(Value));
     const int Unchanged = UnchangedFront(Old, FText);
-    const qreal OldX = TextX(Unchanged);
     const QSize OldSize = size();
     const QFont OldFont = FLayout.font();
     FitToText();
+    // The unchanged glyphs have the same advances in both texts, so the new layout tells where they end.
     if (Unchanged > 0 && size() == OldSize && FLayout.font() == OldFont) {
-        const int From = int(std::floor(std::min(OldX, TextX(Unchanged)))) - FInkOverhang;
+        const int From = int(std::floor(FLayout.lineAt(0).cursorToX(Unchanged))) - FInkOverhang;
         update(QRect(From, 0, width() - From, height()));
     } else {
         update();
@@ -100,11 +100,6 @@ void TLabel::LayOut(const QFont& Font)
     // A pixel more for the smoothing of an edge that falls between pixels.
     FInkOverhang = std::max(-Metrics.minLeftBearing(), 0) + 1;
     resize(qRound(Laid.horizontalAdvance()), Metrics.height());
-}
-
-qreal TLabel::TextX(int Index) const
-{
-    return FLayout.lineCount() > 0 ? FLayout.lineAt(0).cursorToX(Index) : 0;
 }
 
 void TLabel::changeEvent(QEvent* Event)

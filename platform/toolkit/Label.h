@@ -31,7 +31,6 @@ protected:
 private:
     void FitToText();
     void LayOut(const QFont& Font);
-    qreal TextX(int Index) const;
 
     std::string FCaption;
     QString FText;
