@@ -5,9 +5,37 @@
 #include "Look.h"
 
 #include <QEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
+#include <utility>
+
+namespace {
+
+// Below the combining marks every character is its own left-to-right glyph, or at most one of a
+// ligature of three (ffi): the glyphs of the characters in front of the first difference, less the
+// two before it, stand where they stood. Other scripts may reorder or join across the whole text.
+constexpr char16_t FirstJoiningCharacter = 0x0300;
+constexpr int LigatureReach = 2;
+
+bool DrawnInOrder(const QString& Text)
+{
+    return std::all_of(Text.begin(), Text.end(), [](QChar C) { return C.unicode() < FirstJoiningCharacter; });
+}
+
+// The characters of New at the front whose glyphs stand as they did for Old.
+int UnchangedFront(const QString& Old, const QString& New)
+{
+    if (!DrawnInOrder(Old) || !DrawnInOrder(New))
+        return 0;
+    const auto [OldAt, NewAt] = std::mismatch(Old.begin(), Old.end(), New.begin(), New.end());
+    return std::max(int(NewAt - New.begin()) - LigatureReach, 0);
+}
+
+} // namespace
 
 TLabel::TLabel(QWidget* Parent) : QWidget(Parent)
 {
@@ -24,9 +52,18 @@ void TLabel::SetCaption(const std::string& Value)
     if (Value == FCaption)
         return;
     FCaption = Value;
-    FText = FromAnsi(Value);
+    const QString Old = std::exchange(FText, FromAnsi(Value));
+    const int Unchanged = UnchangedFront(Old, FText);
+    const QSize OldSize = size();
+    const QFont OldFont = FLayout.font();
     FitToText();
-    update();
+    // The unchanged glyphs have the same advances in both texts, so the new layout tells where they end.
+    if (Unchanged > 0 && size() == OldSize && FLayout.font() == OldFont) {
+        const int From = int(std::floor(FLayout.lineAt(0).cursorToX(Unchanged))) - FInkOverhang;
+        update(QRect(From, 0, width() - From, height()));
+    } else {
+        update();
+    }
     AnnounceNameChange(*this);
 }
 
@@ -59,7 +96,10 @@ void TLabel::LayOut(const QFont& Font)
     QTextLine Laid = FLayout.createLine();
     Laid.setLineWidth(std::numeric_limits<int>::max() / 256);
     FLayout.endLayout();
-    resize(qRound(Laid.horizontalAdvance()), QFontMetrics(Font).height());
+    const QFontMetrics Metrics(Font);
+    // A pixel more for the smoothing of an edge that falls between pixels.
+    FInkOverhang = std::max(-Metrics.minLeftBearing(), 0) + 1;
+    resize(qRound(Laid.horizontalAdvance()), Metrics.height());
 }
 
 void TLabel::changeEvent(QEvent* Event)
@@ -69,10 +109,12 @@ void TLabel::changeEvent(QEvent* Event)
     QWidget::changeEvent(Event);
 }
 
-void TLabel::paintEvent(QPaintEvent*)
+// Only the part asked for is filled; the layout is drawn whole, clipped to it, so the pixels are
+// those of a whole redraw.
+void TLabel::paintEvent(QPaintEvent* Event)
 {
     QPainter Painter(this);
-    Painter.fillRect(rect(), palette().color(QPalette::Window));
+    Painter.fillRect(Event->rect(), palette().color(QPalette::Window));
     Painter.setPen(palette().color(QPalette::WindowText));
     FLayout.draw(&Painter, QPointF(0, 0));
 }

@@ -17,7 +17,9 @@ public:
     explicit TLabel(QWidget* Parent = nullptr);
 
     const std::string& Caption() const { return FCaption; }
-    void SetCaption(const std::string& Value); // resizes and redraws only when the text changes
+    // Resizes and redraws only when the text changes; a change that keeps the size redraws from
+    // where the new text starts to differ.
+    void SetCaption(const std::string& Value);
     // The room the design gives the text: a wider text is drawn in a narrowed font so it stays
     // whole there. 0, the default, sets no limit.
     void SetTextRoom(int Width);
@@ -34,4 +36,5 @@ private:
     QString FText;
     int FTextRoom = 0;
     QTextLayout FLayout; // the text shaped in the label's font, narrowed where the room asks for it
+    int FInkOverhang = 0; // how far left of its place a glyph of the layout's font may draw, in pixels
 };

@@ -3,9 +3,15 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPaintEvent>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -15,11 +21,13 @@ class CountingLabel : public TLabel {
 public:
     using TLabel::TLabel;
     int Paints = 0;
+    QRect Painted; // what the paints since the last reset asked for
 
 protected:
     void paintEvent(QPaintEvent* Event) override
     {
         ++Paints;
+        Painted |= Event->rect();
         TLabel::paintEvent(Event);
     }
 };
@@ -139,6 +147,81 @@ TEST(Label, RepaintsOnlyWhenItsTextChanges)
     Label->SetCaption("12:00:01");
     QApplication::processEvents();
     EXPECT_GE(Label->Paints, 1);
+}
+
+// A clock label in a shown window: what the window's backing store holds after each change is
+// compared with a whole redraw of the label.
+struct ShownClock {
+    QWidget Parent;
+    CountingLabel* Label = new CountingLabel(&Parent);
+    ShownClock()
+    {
+        SetBackground(Parent, Black);
+        SetTextColor(Parent, Lime);
+        Parent.setFont(ToolkitFont("MS Sans Serif", 11));
+        Label->move(3, 2);
+        Parent.resize(120, 20);
+        Parent.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&Parent));
+    }
+    void Show(const std::string& Text)
+    {
+        Label->Painted = QRect();
+        Label->SetCaption(Text);
+        QApplication::processEvents();
+    }
+    QImage OnScreen() const
+    {
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(Parent.winId(), Label->x(), Label->y(), Label->width(), Label->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    }
+    QImage WholeRedraw() const { return Label->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+};
+
+std::string ClockText(int Seconds)
+{
+    char Text[16];
+    std::snprintf(Text, sizeof Text, "%d:%02d:%02d", Seconds / 3600 % 24, Seconds / 60 % 60, Seconds % 60);
+    return Text;
+}
+
+TEST(Label, ATickOfTheClockRepaintsOnlyItsRightEndAndTheScreenEqualsAWholeRedraw)
+{
+    ShownClock Clock;
+    Clock.Show("12:59:50");
+    for (int Second = 12 * 3600 + 59 * 60 + 51; Second < 13 * 3600 + 60 * 60 + 5; ++Second) {
+        const std::string Text = ClockText(Second);
+        const QSize Before = Clock.Label->size();
+        Clock.Show(Text);
+        const QRect Painted = Clock.Label->Painted;
+        ASSERT_EQ(Clock.OnScreen(), Clock.WholeRedraw()) << Text;
+        if (Clock.Label->size() != Before || Second % 10 == 0)
+            continue;
+        EXPECT_EQ(Painted.right(), Clock.Label->width() - 1) << Text;
+        EXPECT_LT(Painted.width(), Clock.Label->width() / 2) << Text;
+    }
+}
+
+TEST(Label, EveryKindOfChangeLeavesOnScreenWhatAWholeRedrawDraws)
+{
+    const std::vector<std::pair<std::string, std::string>> Changes = {
+        {"Title", "Titles"},                   // grows
+        {"Titles", "Title"},                   // shrinks
+        {"offer", "office"},                   // a ligature across the first difference
+        {"AVAT", "AVAW"},                      // a kerned pair at it
+        {"Wide text", "Mide text"},            // changed at the front
+        {"abc", "abc\u00e9"},                  // an accented letter
+        {"\xd7\xa9\xd7\x9c\xd7\x95", "\xd7\xa9\xd7\x9c\xd7\x94"}, // right to left
+        {"12:00:00 pm", "12:00:01 pm"},        // a digit inside
+    };
+    ShownClock Clock;
+    for (const auto& [From, To] : Changes) {
+        Clock.Show(From);
+        Clock.Show(To);
+        EXPECT_EQ(Clock.OnScreen(), Clock.WholeRedraw()) << From << " -> " << To;
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -46,13 +47,21 @@ void SendMouse(TTrackBar& Bar, QEvent::Type Type, QPoint At, Qt::MouseButton But
     QApplication::sendEvent(&Bar, &Event);
 }
 
-int CountPaints(TTrackBar& Bar, const std::function<void()>& Action)
+struct TPaints {
+    int Count = 0;
+    int Widest = 0; // the widest area a paint asked for
+};
+
+TPaints CountPaints(TTrackBar& Bar, const std::function<void()>& Action)
 {
     struct TPaintCounter : QObject {
-        int Paints = 0;
+        TPaints Paints;
         bool eventFilter(QObject*, QEvent* Event) override
         {
-            Paints += Event->type() == QEvent::Paint;
+            if (Event->type() == QEvent::Paint) {
+                ++Paints.Count;
+                Paints.Widest = std::max(Paints.Widest, static_cast<QPaintEvent*>(Event)->rect().width());
+            }
             return false;
         }
     } Counter;
@@ -301,23 +310,25 @@ INSTANTIATE_TEST_SUITE_P(TrackBar, TrackBarTicks,
         TTickCase{"HundredThousandPositions", 99999, 1, 131}));
 
 // The poll assigns positions up to 100 times a second; only a move of the thumb by a pixel may
-// repaint. Sweeping 0..99999 in 2,000 steps crosses the 130 pixels of travel once each.
-TEST(TrackBar, RepaintsOnlyWhenTheThumbMovesByAPixel)
+// repaint, and only the old and the new thumb's place. Sweeping 0..99999 in 2,000 steps crosses the
+// 130 pixels of travel once each.
+TEST(TrackBar, RepaintsOnlyTheThumbsPlacesWhenItMovesByAPixel)
 {
     TTrackBar Bar;
     PlayerSized(Bar, 99999, 0);
     Bar.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&Bar));
     QApplication::processEvents();
-    const int Paints = CountPaints(Bar, [&] {
+    const TPaints Paints = CountPaints(Bar, [&] {
         for (int Position = 0; Position <= 99999; Position += 50) {
             Bar.SetPosition(Position);
             QApplication::processEvents();
         }
     });
-    EXPECT_GE(Paints, 100);
-    EXPECT_LE(Paints, 131);
-    EXPECT_EQ(CountPaints(Bar, [&] { Bar.SetPosition(99999); QApplication::processEvents(); }), 0);
+    EXPECT_GE(Paints.Count, 100);
+    EXPECT_LE(Paints.Count, 131);
+    EXPECT_LE(Paints.Widest, 11 + 1) << "the thumb's width and the pixel it moved";
+    EXPECT_EQ(CountPaints(Bar, [&] { Bar.SetPosition(99999); QApplication::processEvents(); }).Count, 0);
 }
 
 struct TRedrawCase {
