@@ -58,11 +58,13 @@ void TLabel::SetCaption(const std::string& Value)
     const QFont OldFont = FLayout.font();
     FitToText();
     // The unchanged glyphs have the same advances in both texts, so the new layout tells where they end.
+    // Painted at once rather than at the event loop's next pass: the clock changes on every tick, and a
+    // posted repaint would wake the loop once more to paint it.
     if (Unchanged > 0 && size() == OldSize && FLayout.font() == OldFont) {
         const int From = int(std::floor(FLayout.lineAt(0).cursorToX(Unchanged))) - FInkOverhang;
-        update(QRect(From, 0, width() - From, height()));
+        repaint(QRect(From, 0, width() - From, height()));
     } else {
-        update();
+        repaint();
     }
     AnnounceNameChange(*this);
 }

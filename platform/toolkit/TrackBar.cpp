@@ -124,7 +124,7 @@ void TTrackBar::ClampSelection()
 }
 
 // The poll assigns at the scheduler's ticks (at most 8 a second) and before each of the user's steps
-// (OnBeforeStep): only a move of the thumb by a pixel repaints.
+// (OnBeforeStep): only a move of the thumb by a pixel repaints, and only the thumb's old and new places.
 void TTrackBar::StorePosition(int Value)
 {
     Value = std::clamp(Value, FMin, FMax);
@@ -136,8 +136,7 @@ void TTrackBar::StorePosition(int Value)
     AnnounceValueChange(*this, FPosition);
     if (ThumbCentre(FPosition) == OldCentre)
         return;
-    update(OldThumb);
-    update(ThumbRect(FPosition));
+    repaint(QRegion(OldThumb) + ThumbRect(FPosition)); // at once, as the label does a tick's change
 }
 
 // ---- user scrolling
