@@ -14,7 +14,7 @@ int RunOrrelin(char* ProgramName, const TStartupStep& Stepped)
             Stepped(Name);
     };
     TApplication Application(ProgramName);
-    Step("application object, display connection");
+    Step("application object");
     Application.Initialize();
     Application.setDesktopFileName(QStringLiteral(ORRELIN_APP_ID));
     Step("look");

@@ -4,14 +4,18 @@
 // ("step MS CPU_MS NAME"). Runs the program's start exactly; ends when the probe ends it.
 #include "Startup.h"
 
+#include <QCoreApplication>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+std::function<void(const char*)> Print;
 
 // The probe's clock reading just before it started this program, when it passes it.
 Clock::time_point StartedAt()
@@ -26,12 +30,14 @@ Clock::time_point StartedAt()
 int main(int, char** argv)
 {
     const Clock::time_point Start = StartedAt();
-    auto Print = [Start](const char* Step) {
+    Print = [Start](const char* Step) {
         const double Ms = std::chrono::duration<double, std::milli>(Clock::now() - Start).count();
         timespec Cpu{};
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &Cpu);
         std::fprintf(stderr, "step %.2f %.2f %s\n", Ms, Cpu.tv_sec * 1e3 + Cpu.tv_nsec / 1e6, Step);
     };
     Print("main entered (program loaded)");
+    // Qt runs these once its platform is up, in the middle of building the application object.
+    qAddPreRoutine([] { Print("display connection, platform"); });
     return RunOrrelin(argv[0], Print);
 }
