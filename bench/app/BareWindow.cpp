@@ -1,7 +1,8 @@
 // The baseline: a bare Qt window of the main window's size, place and colour, and nothing else.
 // With --tick MS it also runs an empty timer of that period, to show what the wake-ups of a tick at
 // that pace cost on this machine; with --clock a label shows the time, set by a timer every second, to
-// show what the least clock costs.
+// show what the least clock costs; with --label a label shows a word from the start, to show what a
+// window's first text costs (the fonts, the shaping, the glyphs) on this machine.
 #include <QApplication>
 #include <QLabel>
 #include <QTime>
@@ -32,6 +33,8 @@ int main(int argc, char** argv)
         QObject::connect(&Tick, &QTimer::timeout, [Clock] { Clock->setText(QTime::currentTime().toString()); });
         Tick.start(1000);
     }
+    if (argc > 1 && std::strcmp(argv[1], "--label") == 0)
+        (new QLabel(QStringLiteral("Orrelin"), &Window))->setGeometry(144, 115, 136, 16);
     Window.show();
     return Application.exec();
 }

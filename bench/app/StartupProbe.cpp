@@ -1,5 +1,7 @@
 // Starts a program and measures the time until the screen shows a given colour at a given point,
 // that is until its window is mapped and painted there. Prints the milliseconds; ends the program.
+// The program finds the probe's clock reading at its start (steady clock, nanoseconds) in
+// STARTUP_PROBE_START_NS, so a program that times its own steps can place them on the same scale.
 //   startup_probe X Y RRGGBB PROGRAM [ARGS...]
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -8,6 +10,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 #include <sys/wait.h>
@@ -45,6 +48,8 @@ int main(int argc, char** argv)
     const auto Start = std::chrono::steady_clock::now();
     const pid_t Child = fork();
     if (Child == 0) {
+        const auto Ns = std::chrono::duration_cast<std::chrono::nanoseconds>(Start.time_since_epoch()).count();
+        setenv("STARTUP_PROBE_START_NS", std::to_string(Ns).c_str(), 1);
         execvp(argv[4], argv + 4);
         _exit(127);
     }

@@ -8,9 +8,13 @@
 #include "TrackBar.h"
 
 #include <QAccessibleWidget>
+#include <QCoreApplication>
+#include <QDBusConnection>
 #include <QGuiApplication>
 #include <QTimer>
 #include <QWindow>
+
+#include <thread>
 
 namespace {
 
@@ -126,10 +130,16 @@ QAccessibleInterface* ToolkitInterface(const QString&, QObject* Object)
 
 } // namespace
 
+// Qt's screen reader bridge starts at the first change of any widget: it connects to the session bus
+// there and asks whether a screen reader listens, and the thread waits. The connection is opened on a
+// helper thread from here, while the first window loads its fonts, so the bridge finds it made.
 void InstallAccessibility()
 {
+    static std::jthread BusConnector;
     static const bool Installed = [] {
         QAccessible::installFactory(ToolkitInterface);
+        BusConnector = std::jthread([] { QDBusConnection::sessionBus(); });
+        qAddPostRoutine([] { BusConnector = {}; });
         return true;
     }();
     (void)Installed;

@@ -6,6 +6,10 @@
 #include "Look.h"
 #include "OwnEnvironment.h"
 
+#include <QEvent>
+
+#include <utility>
+
 namespace {
 
 // Qt keeps the count and the vector it was given for the application's whole life.
@@ -55,11 +59,38 @@ void TApplication::AddForm(TForm* Form)
         Form->setAttribute(Qt::WA_QuitOnClose, false); // only the main form's closing ends the loop
 }
 
-void TApplication::Run()
+void TApplication::Run(const std::function<void()>& Shown)
 {
-    if (FMainForm)
+    if (FMainForm) {
+        if (!FAfterFirstPaint.empty())
+            FMainForm->installEventFilter(this);
         FMainForm->Show();
+    }
+    if (Shown)
+        Shown();
     exec();
+}
+
+void TApplication::AfterFirstPaint(std::function<void()> Action)
+{
+    FAfterFirstPaint.push_back(std::move(Action));
+}
+
+// The form's paint comes before its picture is flushed to the display; the queued call runs once the
+// flush is done.
+bool TApplication::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (Watched == FMainForm && Event->type() == QEvent::Paint) {
+        FMainForm->removeEventFilter(this);
+        QMetaObject::invokeMethod(this, &TApplication::RunAfterFirstPaint, Qt::QueuedConnection);
+    }
+    return false;
+}
+
+void TApplication::RunAfterFirstPaint()
+{
+    for (const auto& Action : std::exchange(FAfterFirstPaint, {}))
+        Action();
 }
 
 bool TApplication::notify(QObject* Receiver, QEvent* Event)

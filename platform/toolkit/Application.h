@@ -9,6 +9,9 @@
 
 #include <QApplication>
 
+#include <functional>
+#include <vector>
+
 class TApplication : public QApplication, public TComponent {
     Q_OBJECT
 public:
@@ -23,14 +26,23 @@ public:
         Reference = new TFormClass(this);
         AddForm(Reference);
     }
-    void Run(); // shows the main form and dispatches messages until it closes
+    // Shows the main form, tells Shown, and dispatches messages until the form closes.
+    void Run(const std::function<void()>& Shown = {});
+    // Runs Action from the message loop once the main form's first picture has gone to the display,
+    // so that what the first frame does not need comes after it; in the order given.
+    void AfterFirstPaint(std::function<void()> Action);
 
     TForm* MainForm() const { return FMainForm; }
 
     bool notify(QObject* Receiver, QEvent* Event) override;
 
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
 private:
     void AddForm(TForm* Form);
+    void RunAfterFirstPaint();
 
     TForm* FMainForm = nullptr;
+    std::vector<std::function<void()>> FAfterFirstPaint;
 };

@@ -62,6 +62,9 @@ QFont ToolkitFont(const QString& Family, int PixelHeight, unsigned Styles)
     Font.setUnderline(Styles & fsUnderline);
     if (Family == DesignFamily)
         Font.setStretch(DesignStretch);
+    // The face is loaded here, once for each size and style (Qt keeps it), before the first control
+    // that draws in it.
+    QFontMetrics(Font).height();
     return Font;
 }
 
