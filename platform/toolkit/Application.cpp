@@ -7,6 +7,7 @@
 #include "OwnEnvironment.h"
 
 #include <QEvent>
+#include <QTimer>
 
 #include <utility>
 
@@ -62,8 +63,10 @@ void TApplication::AddForm(TForm* Form)
 void TApplication::Run(const std::function<void()>& Shown)
 {
     if (FMainForm) {
-        if (!FAfterFirstPaint.empty())
+        if (!FAfterFirstPaint.empty()) {
             FMainForm->installEventFilter(this);
+            QTimer::singleShot(NoPaintWait, this, &TApplication::RunAfterFirstPaint);
+        }
         FMainForm->Show();
     }
     if (Shown)
@@ -87,8 +90,12 @@ bool TApplication::eventFilter(QObject* Watched, QEvent* Event)
     return false;
 }
 
+// Also once a form shown NoPaintWait ago has had no paint, as one started minimised or on another
+// workspace has none until it is brought up: what waited for the paint waits no longer. Runs once.
 void TApplication::RunAfterFirstPaint()
 {
+    if (FMainForm)
+        FMainForm->removeEventFilter(this);
     for (const auto& Action : std::exchange(FAfterFirstPaint, {}))
         Action();
 }

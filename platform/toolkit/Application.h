@@ -9,6 +9,7 @@
 
 #include <QApplication>
 
+#include <chrono>
 #include <functional>
 #include <vector>
 
@@ -29,8 +30,10 @@ public:
     // Shows the main form, tells Shown, and dispatches messages until the form closes.
     void Run(const std::function<void()>& Shown = {});
     // Runs Action from the message loop once the main form's first picture has gone to the display,
-    // so that what the first frame does not need comes after it; in the order given.
+    // so that what the first frame does not need comes after it; in the order given. A form that gets
+    // no paint within NoPaintWait of its show (it is not on the screen) does not hold Action back.
     void AfterFirstPaint(std::function<void()> Action);
+    static constexpr std::chrono::milliseconds NoPaintWait{1000};
 
     TForm* MainForm() const { return FMainForm; }
 

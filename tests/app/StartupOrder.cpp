@@ -1,11 +1,15 @@
 // The program's own start-up, offscreen on a private session bus: the desktop's names (MPRIS and the
 // launchers' application id) are taken only once the main window has been shown and painted, and then
-// at once. A process of its own, since the start-up builds the one application object.
+// at once; a window that is never painted does not hold them back for long. A process of its own, since the start-up builds the one application object.
+#include "Application.h"
+#include "Form.h"
 #include "PrivateBus.h"
 #include "Startup.h"
 
 #include <QDBusConnectionInterface>
+#include <QEvent>
 #include <QMetaObject>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +21,21 @@ namespace {
 
 const QString Launchers = QStringLiteral(ORRELIN_APP_ID);
 const QString MediaControls = QStringLiteral("org.mpris.MediaPlayer2.orrelin");
+
+class TPaintCounter : public QObject {
+public:
+    TPaintCounter(int* Count, QObject* Parent) : QObject(Parent), FCount(Count) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* Event) override
+    {
+        *FCount += Event->type() == QEvent::Paint;
+        return false;
+    }
+
+private:
+    int* FCount;
+};
 
 struct TNamesSeen {
     bool Launchers = false;
@@ -52,6 +71,28 @@ TEST(StartupOrder, TheDesktopsNamesAreTakenOnlyOnceTheMainWindowIsPainted)
     ASSERT_TRUE(Seen.count("desktop services")) << "the desktop's services were never served";
     EXPECT_TRUE(Seen["desktop services"].Launchers);
     EXPECT_TRUE(Seen["desktop services"].MediaControls);
+}
+
+// A main window that is never painted (started minimised, or on another workspace) still serves the
+// desktop: what waits for the first paint runs soon after the show.
+TEST(StartupOrder, WhatWaitsForTheFirstPaintRunsSoonWhenNoPaintComes)
+{
+    char Name[] = "orrelin";
+    TApplication Application(Name);
+    TForm* Form = nullptr;
+    Application.CreateForm(Form);
+    Form->setUpdatesEnabled(false); // shown, but never painted
+    int Painted = 0;
+    Form->installEventFilter(new TPaintCounter(&Painted, Form));
+    bool Ran = false;
+    Application.AfterFirstPaint([&Ran] {
+        Ran = true;
+        QCoreApplication::quit();
+    });
+    QTimer::singleShot(10 * TApplication::NoPaintWait, &Application, &QCoreApplication::quit); // the test's bound
+    Application.Run();
+    EXPECT_EQ(Painted, 0) << "the window was painted after all: the case is not made";
+    EXPECT_TRUE(Ran);
 }
 
 int main(int argc, char** argv)
