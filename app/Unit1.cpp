@@ -11,6 +11,7 @@
 #include <chrono>
 #include <ctime>
 #include <optional>
+#include <vector>
 
 TForm1* Form1 = nullptr;
 
@@ -46,11 +47,36 @@ void TForm1::Timer2Timer(TObject*)
     const TScheduler* Scheduler = TScheduler::OfApplication();
     const auto Wall = Scheduler ? Scheduler->WallTime() : std::chrono::system_clock::now();
     const std::time_t Now = std::chrono::system_clock::to_time_t(std::chrono::floor<std::chrono::seconds>(Wall));
-    if (FZone.Changed())
+    if (FZone.Changed()) {
         tzset();
+        FForeseenTo = 0; // what was foreseen shows another zone's time
+    }
+    Label1->SetCaption(ClockCaption(Now));
+    if (Now < FForeseenFrom || Now >= FForeseenTo)
+        ForeseeClock(Now);
+}
+
+std::string TForm1::ClockCaption(std::time_t At) const
+{
     std::tm Local{};
-    localtime_r(&Now, &Local);
-    Label1->SetCaption(FTimeFormat.Format(Local.tm_hour, Local.tm_min, Local.tm_sec));
+    localtime_r(&At, &Local);
+    return FTimeFormat.Format(Local.tm_hour, Local.tm_min, Local.tm_sec);
+}
+
+// The clock's captions for the coming minute, laid out once a minute in one go, while the text
+// machinery is warm: shaping a text a second apart, cold each time, was a fifth of a tick's cost.
+// A caption that was not foreseen (the wall clock was set, the zone or the format changed) is laid
+// out when it is shown, and the next minute is foreseen from there.
+void TForm1::ForeseeClock(std::time_t Now)
+{
+    constexpr int ForeseenSeconds = 60;
+    std::vector<std::string> Coming;
+    Coming.reserve(ForeseenSeconds);
+    for (int Ahead = 1; Ahead <= ForeseenSeconds; ++Ahead)
+        Coming.push_back(ClockCaption(Now + Ahead));
+    Label1->Foresee(Coming);
+    FForeseenFrom = Now;
+    FForeseenTo = Now + ForeseenSeconds;
 }
 
 void TForm1::OpenClick(TObject*)
@@ -110,8 +136,10 @@ void TForm1::VogColorButton3Click(TObject*)
 
 void TForm1::changeEvent(QEvent* Event)
 {
-    if (Event->type() == QEvent::LocaleChange)
+    if (Event->type() == QEvent::LocaleChange) {
         FTimeFormat = TLongTimeFormat::FromLocale();
+        FForeseenTo = 0; // what was foreseen is in the format before
+    }
     TForm::changeEvent(Event);
 }
 

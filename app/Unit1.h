@@ -15,6 +15,9 @@
 #include "ZoneWatch.h"
 #include "mp3Tag.h"
 
+#include <ctime>
+#include <string>
+
 class TForm1 : public TForm {
     Q_OBJECT
 public:
@@ -62,9 +65,12 @@ protected:
 
 private:
     void OpenChosen(); // the Open command's steps once OpenDialog1 holds a confirmed name
+    std::string ClockCaption(std::time_t At) const;
+    void ForeseeClock(std::time_t Now);
 
     TLongTimeFormat FTimeFormat = TLongTimeFormat::FromLocale();
     TZoneWatch FZone;
+    std::time_t FForeseenFrom = 0, FForeseenTo = 0; // the clock's captions foreseen, (from, to]
 };
 
 extern TForm1* Form1;

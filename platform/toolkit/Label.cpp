@@ -40,10 +40,6 @@ int UnchangedFront(const QString& Old, const QString& New)
 TLabel::TLabel(QWidget* Parent) : QWidget(Parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    QTextOption Option(Qt::AlignLeft);
-    Option.setWrapMode(QTextOption::ManualWrap); // one line: no line breaks to look for
-    FLayout.setTextOption(Option);
-    FLayout.setCacheEnabled(true);
     FitToText();
 }
 
@@ -55,13 +51,16 @@ void TLabel::SetCaption(const std::string& Value)
     const QString Old = std::exchange(FText, FromAnsi(Value));
     const int Unchanged = UnchangedFront(Old, FText);
     const QSize OldSize = size();
-    const QFont OldFont = FLayout.font();
-    FitToText();
+    const QFont OldFont = FShown.Layout->font();
+    if (auto Foreseen = FForeseen.extract(FText))
+        Show(std::move(Foreseen.mapped()));
+    else
+        FitToText();
     // The unchanged glyphs have the same advances in both texts, so the new layout tells where they end.
     // Painted at once rather than at the event loop's next pass: the clock changes on every tick, and a
     // posted repaint would wake the loop once more to paint it.
-    if (Unchanged > 0 && size() == OldSize && FLayout.font() == OldFont) {
-        const int From = int(std::floor(FLayout.lineAt(0).cursorToX(Unchanged))) - FInkOverhang;
+    if (Unchanged > 0 && size() == OldSize && FShown.Layout->font() == OldFont) {
+        const int From = int(std::floor(FShown.Layout->lineAt(0).cursorToX(Unchanged))) - FShown.InkOverhang;
         repaint(QRect(From, 0, width() - From, height()));
     } else {
         repaint();
@@ -74,40 +73,75 @@ void TLabel::SetTextRoom(int Width)
     if (Width == FTextRoom)
         return;
     FTextRoom = Width;
+    FForeseen.clear(); // laid out for the room before
     FitToText();
     update();
 }
 
-// The text is shaped once a change: the same layout gives the size and every paint (the clock's label
-// changes every second). Only a text wider than its room is measured again, narrowed.
-void TLabel::FitToText()
+void TLabel::Foresee(const std::vector<std::string>& Captions)
 {
-    LayOut(font());
-    if (FTextRoom > 0 && width() > FTextRoom)
-        LayOut(NarrowedToFit(font(), FText, FTextRoom));
+    FForeseen.clear();
+    for (const std::string& Caption : Captions) {
+        const QString Text = FromAnsi(Caption);
+        FForeseen.try_emplace(Text, LaidOut(Text));
+    }
 }
 
-// One line, as QPainter::drawText draws a single line: line breaks read as spaces, nothing wraps.
-void TLabel::LayOut(const QFont& Font)
+// The text is shaped once a change, or once foreseen: the same layout gives the size and every paint
+// (the clock's label changes every second). Only a text wider than its room is shaped again, narrowed.
+void TLabel::FitToText()
 {
-    QString Line = FText;
+    Show(LaidOut(FText));
+}
+
+void TLabel::Show(TLaidOut Text)
+{
+    FShown = std::move(Text);
+    resize(FShown.Size);
+}
+
+namespace {
+
+// One line, as QPainter::drawText draws a single line: line breaks read as spaces, nothing wraps.
+std::unique_ptr<QTextLayout> OneLine(const QString& Text, const QFont& Font, qreal& Width)
+{
+    QString Line = Text;
     Line.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
-    FLayout.setText(Line);
-    FLayout.setFont(Font);
-    FLayout.beginLayout();
-    QTextLine Laid = FLayout.createLine();
+    auto Layout = std::make_unique<QTextLayout>(Line, Font);
+    QTextOption Option(Qt::AlignLeft);
+    Option.setWrapMode(QTextOption::ManualWrap); // one line: no line breaks to look for
+    Layout->setTextOption(Option);
+    Layout->setCacheEnabled(true);
+    Layout->beginLayout();
+    QTextLine Laid = Layout->createLine();
     Laid.setLineWidth(std::numeric_limits<int>::max() / 256);
-    FLayout.endLayout();
+    Layout->endLayout();
+    Width = Laid.horizontalAdvance();
+    return Layout;
+}
+
+} // namespace
+
+TLabel::TLaidOut TLabel::LaidOut(const QString& Text) const
+{
+    QFont Font = font();
+    qreal Width = 0;
+    std::unique_ptr<QTextLayout> Layout = OneLine(Text, Font, Width);
+    if (FTextRoom > 0 && qRound(Width) > FTextRoom) {
+        Font = NarrowedToFit(font(), Text, FTextRoom);
+        Layout = OneLine(Text, Font, Width);
+    }
     const QFontMetrics Metrics(Font);
     // A pixel more for the smoothing of an edge that falls between pixels.
-    FInkOverhang = std::max(-Metrics.minLeftBearing(), 0) + 1;
-    resize(qRound(Laid.horizontalAdvance()), Metrics.height());
+    return {std::move(Layout), QSize(qRound(Width), Metrics.height()), std::max(-Metrics.minLeftBearing(), 0) + 1};
 }
 
 void TLabel::changeEvent(QEvent* Event)
 {
-    if (Event->type() == QEvent::FontChange)
+    if (Event->type() == QEvent::FontChange) {
+        FForeseen.clear(); // laid out in the font before
         FitToText();
+    }
     QWidget::changeEvent(Event);
 }
 
@@ -118,5 +152,5 @@ void TLabel::paintEvent(QPaintEvent* Event)
     QPainter Painter(this);
     Painter.fillRect(Event->rect(), palette().color(QPalette::Window));
     Painter.setPen(palette().color(QPalette::WindowText));
-    FLayout.draw(&Painter, QPointF(0, 0));
+    FShown.Layout->draw(&Painter, QPointF(0, 0));
 }

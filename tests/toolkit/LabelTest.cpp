@@ -224,4 +224,47 @@ TEST(Label, EveryKindOfChangeLeavesOnScreenWhatAWholeRedrawDraws)
     }
 }
 
+// The clock's coming captions, laid out ahead: each, once shown, is what a label that lays it out on
+// the spot draws, across a minute's and an hour's turn.
+TEST(Label, AForeseenCaptionDrawsWhatOneLaidOutWhenShownDraws)
+{
+    ShownClock Clock;
+    const int From = 12 * 3600 + 59 * 58;
+    std::vector<std::string> Coming;
+    for (int Second = From + 1; Second <= From + 60; ++Second)
+        Coming.push_back(ClockText(Second));
+    Clock.Show(ClockText(From));
+    Clock.Label->Foresee(Coming);
+    for (const std::string& Text : Coming) {
+        Clock.Show(Text);
+        Display Fresh;
+        SetTextColor(*Fresh.Label, Lime);
+        Fresh.Label->SetCaption(Text);
+        ASSERT_EQ(Clock.Label->size(), Fresh.Label->size()) << Text;
+        ASSERT_EQ(Clock.OnScreen(), Fresh.Label->grab().toImage().convertToFormat(QImage::Format_RGB32)) << Text;
+    }
+}
+
+// What was foreseen was laid out in the font and the room of that moment: a change of either drops it.
+TEST(Label, AForeseenCaptionFollowsAChangeOfFontOrRoom)
+{
+    const std::string Long = "A much longer title than the design one";
+    {
+        Display D;
+        D.Label->Foresee({"12:00:01"});
+        D.Label->setFont(ToolkitFont("MS Sans Serif", 22));
+        D.Label->SetCaption("12:00:01");
+        EXPECT_EQ(D.Label->size(), QSize(QFontMetrics(D.Label->font()).horizontalAdvance("12:00:01"),
+                                         QFontMetrics(D.Label->font()).height()));
+    }
+    {
+        Display D;
+        const int Natural = QFontMetrics(D.Label->font()).horizontalAdvance(QString::fromStdString(Long));
+        D.Label->Foresee({Long});
+        D.Label->SetTextRoom(Natural * 3 / 4);
+        D.Label->SetCaption(Long);
+        EXPECT_LE(D.Label->width(), Natural * 3 / 4);
+    }
+}
+
 } // namespace
