@@ -43,9 +43,10 @@ pitch_near "$pitch" 440 || fail "Play gave $pitch Hz"
 press 96 20
 
 step "the share falls silent in the middle of an open: the box the open's limit after its last answered read"
-# The reads before the silence take a time set here, whatever their sizes and the machine: each is
-# answered read_delay after the one before, so they span (answered_reads - 1) * read_delay, more than
-# the box's margin below the limit. A box timed from the open's start would come that much early.
+# The reads before the silence take a time set here, whatever their sizes and the machine: they are
+# answered one at a time, each read_delay after the one before, so they span at least
+# (answered_reads - 1) * read_delay, more than the box's margin below the limit. A box timed from the
+# open's start would come that much early.
 answered_reads=6 read_delay=0.4
 echo "$read_delay" >"$flag.delay"
 echo "$answered_reads" >"$flag.after"

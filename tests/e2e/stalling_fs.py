@@ -5,9 +5,9 @@ exists, as a network share's do when its server goes away.
 
 While FLAG exists every read waits; HELD exists from the first read held on. With PACE (bytes a
 second; FLAG.pace, while it holds a number, in its place) reads are answered no faster than that,
-all together, as a slow share serves them. While FLAG.delay holds a number of seconds, each read,
-in turn, is answered that much later than the one before it (or than its own arrival), whatever its
-size, as a share with a long round trip answers. While
+all together, as a slow share serves them. While FLAG.delay holds a number of seconds, reads are
+answered one at a time, each that much after the one before it (or after its own arrival), whatever
+its size, as a share with a long round trip answers. While
 FLAG.after holds a number N, the server answers N more reads, then makes FLAG itself: it falls silent
 in the middle of whatever reads; HELD.counted gets one line, the time of its answer, for each of those
 N reads. HELD.answered holds the time (seconds since the epoch) of the last answered read. A held read gives way to
@@ -15,6 +15,7 @@ a signal that ends its reader, as the killable waits of a network file system do
 FUSE holds the reader, and the exit of its process, until the read is answered). Every read reaches
 this process (direct I/O: no page cache answers for it). Runs in the foreground until unmounted.
 """
+import contextlib
 import errno
 import os
 import sys
@@ -32,6 +33,7 @@ class Stalling(Operations):
         self.held = held
         self.pace = pace
         self.guard = threading.Lock()
+        self.turn = threading.Lock()  # held from a delayed read's turn to its answer
         self.free_at = 0.0  # when the paced share has sent what it was asked for so far
 
     def _number(self, name, default):
@@ -43,13 +45,24 @@ class Stalling(Operations):
 
     def _paced(self, size):
         pace = self._number(self.flag + ".pace", self.pace)
-        delay = self._number(self.flag + ".delay", 0.0)
-        if not pace and not delay:
+        if not pace:
             return
         with self.guard:
-            self.free_at = max(self.free_at, time.monotonic()) + (size / pace if pace else 0.0) + delay
+            self.free_at = max(self.free_at, time.monotonic()) + size / pace
             due = self.free_at
         time.sleep(max(0.0, due - time.monotonic()))
+
+    # The next read's turn: while a delay is set, it waits for the read before it to be answered and
+    # then the delay, so two answers are never closer than the delay.
+    @contextlib.contextmanager
+    def _turn(self):
+        delay = self._number(self.flag + ".delay", 0.0)
+        if not delay:
+            yield
+            return
+        with self.turn:
+            time.sleep(delay)
+            yield
 
     # Whether this read is one of the N that FLAG.after lets through.
     def _count_down(self):
@@ -99,14 +112,15 @@ class Stalling(Operations):
                 if fusepy._libfuse.fuse_interrupted():
                     raise FuseOSError(errno.EINTR)
                 time.sleep(0.05)
-        self._paced(size)
-        data = os.pread(fh, size, offset)
-        now = "%.6f" % time.time()
-        with open(self.held + ".answered", "w") as answered:
-            answered.write(now)
-        if counted:
-            with open(self.held + ".counted", "a") as log:
-                log.write(now + "\n")
+        with self._turn():
+            self._paced(size)
+            data = os.pread(fh, size, offset)
+            now = "%.6f" % time.time()
+            with open(self.held + ".answered", "w") as answered:
+                answered.write(now)
+            if counted:
+                with open(self.held + ".counted", "a") as log:
+                    log.write(now + "\n")
         return data
 
     def release(self, path, fh):
