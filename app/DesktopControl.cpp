@@ -41,8 +41,8 @@ bool TDesktopControl::Register(QDBusConnection Bus)
     return Controls && Launchers;
 }
 
-// Whether the command ends or fails, the desktop learns what it changed. A seek the window made is a
-// jump the desktop cannot see.
+// Whether the command ends or fails, the desktop learns what it changed. A seek the window made (its
+// track bar, Play's rewind at the song's end) is a jump the desktop cannot see.
 void TDesktopControl::PlaybackChanged()
 {
     if (FForm.MediaPlayer1->PlaybackChange() == pcSeek && !FBusSeek)

@@ -116,9 +116,10 @@ void TForm1::Timer1Timer(TObject*)
     TrackBar1->SetPosition(MediaPlayer1->Position());
 }
 
-// A step of the user's starts from where the song is now, not from the thumb, which shows a moving
-// position up to a pixel late; before the first Open the poll is off and no command is sent.
-void TForm1::TrackBar1BeforeStep(TObject*)
+// A step of the user's starts from where the song is now, and the release that ends it seeks there, not
+// to the thumb, which shows a moving position up to a pixel late; before the first Open the poll is off
+// and no command is sent.
+void TForm1::TrackBar1CatchUp(TObject*)
 {
     if (Timer1->Enabled())
         Timer1Timer(Timer1);

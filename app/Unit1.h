@@ -49,7 +49,7 @@ public:
     void PlayClick(TObject* Sender);
     void StopClick(TObject* Sender);
     void Timer1Timer(TObject* Sender);
-    void TrackBar1BeforeStep(TObject* Sender);
+    void TrackBar1CatchUp(TObject* Sender);
     void TrackBar1Change(TObject* Sender);
     void VogColorButton3Click(TObject* Sender);
 

@@ -89,7 +89,7 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner)
     TrackBar1->SetPageSize(2);
     TrackBar1->SetThumbLength(20);
     TrackBar1->OnChange = On(&TForm1::TrackBar1Change);
-    TrackBar1->OnBeforeStep = On(&TForm1::TrackBar1BeforeStep);
+    TrackBar1->OnCatchUp = On(&TForm1::TrackBar1CatchUp);
 
     //                              left top   w   h   caption    colour / text and font
     Panel1          = Panel(this,   {  8, 40, 177, 65}, "",       Black);

@@ -1,16 +1,9 @@
 #include "ZoneWatch.h"
 
 #include <QFile>
-#include <QString>
+#include <QFileInfo>
 
-namespace {
-
-const QString ZoneLink = QStringLiteral("/etc/localtime");
-const QString ZoneFolder = QStringLiteral("/etc"); // where the link is replaced
-
-} // namespace
-
-TZoneWatch::TZoneWatch()
+TZoneWatch::TZoneWatch(const QString& Link) : FLink(Link), FFolder(QFileInfo(Link).path())
 {
     const auto Seen = [this] {
         FChanged = true;
@@ -22,13 +15,17 @@ TZoneWatch::TZoneWatch()
 }
 
 // The folder's watch is what matters: a zone set anew replaces the link, which the watch of the file it
-// named does not see. Without a link the system's zone is UTC, and the folder's watch sees one come.
+// named does not see. That watch follows the link to the file it names when it is made, so it is made
+// again on every change: a replaced link names another file. Without a link the system's zone is UTC,
+// and the folder's watch sees one come.
 void TZoneWatch::Watch()
 {
-    if (!FWatcher.directories().contains(ZoneFolder))
-        FWatching = FWatcher.addPath(ZoneFolder);
-    if (QFile::exists(ZoneLink) && !FWatcher.files().contains(ZoneLink))
-        FWatcher.addPath(ZoneLink);
+    if (!FWatcher.directories().contains(FFolder))
+        FWatching = FWatcher.addPath(FFolder);
+    if (FWatcher.files().contains(FLink))
+        FWatcher.removePath(FLink);
+    if (QFile::exists(FLink))
+        FWatcher.addPath(FLink);
 }
 
 bool TZoneWatch::Changed()

@@ -196,12 +196,14 @@ void TMediaPlayer::CloseDevice()
     FState->Motion.Hold(false);
 }
 
+// The rewind moves the song as a seek does, and is told as one before the play.
 void TMediaPlayer::Play()
 {
     CheckOpen();
     if (FState->AutoRewind && AtEnd()) {
         MCI_SEEK_PARMS Rewind{};
         Send(MCI_SEEK, MCI_SEEK_TO_START | MCI_WAIT, &Rewind);
+        Changed(pcSeek);
     }
     MCI_PLAY_PARMS Play{};
     Play.dwCallback = FState->Callback();

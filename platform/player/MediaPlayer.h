@@ -19,8 +19,8 @@ class EMCIDeviceError : public Exception {
 
 enum TMPNotifyValues { nvSuccessful, nvSuperseded, nvAborted, nvFailure };
 enum TMPModes { mpNotReady, mpStopped, mpPlaying }; // the modes the media service reports
-// What an OnPlaybackChange is for: a command (Play includes its rewind, Open the close before it), a
-// device's notice, or the length changed.
+// What an OnPlaybackChange is for: a command (Open includes the close before it; Play's rewind at the
+// song's end is a seek of its own), a device's notice, or the length changed.
 enum TMPChanges { pcOpen, pcClose, pcPlay, pcStop, pcSeek, pcNotify, pcLength };
 
 // Every command of every player goes through this entry; tests replace it to record commands.

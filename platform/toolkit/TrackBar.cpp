@@ -123,8 +123,8 @@ void TTrackBar::ClampSelection()
     FSelEnd = std::clamp(FSelEnd, FMin, FMax);
 }
 
-// The poll assigns at the scheduler's ticks (at most 8 a second) and before each of the user's steps
-// (OnBeforeStep): only a move of the thumb by a pixel repaints, and only the thumb's old and new places.
+// The poll assigns at the scheduler's ticks (at most 8 a second) and before each of the user's steps and
+// releases (OnCatchUp): only a move of the thumb by a pixel repaints, and only the thumb's old and new places.
 void TTrackBar::StorePosition(int Value)
 {
     Value = std::clamp(Value, FMin, FMax);
@@ -153,15 +153,15 @@ int TTrackBar::Stepped(int64_t Step) const
     return int(std::clamp(int64_t(FPosition) + Step, int64_t(FMin), int64_t(FMax)));
 }
 
-void TTrackBar::BeforeStep()
+void TTrackBar::CatchUp()
 {
-    if (OnBeforeStep)
-        OnBeforeStep(this);
+    if (OnCatchUp)
+        OnCatchUp(this);
 }
 
 void TTrackBar::Step(int64_t By)
 {
-    BeforeStep();
+    CatchUp();
     UserScroll(Stepped(By));
 }
 
@@ -169,6 +169,14 @@ void TTrackBar::Changed()
 {
     if (OnChange)
         OnChange(this);
+}
+
+// While a key or button is held, a moving position goes on; the thumb as last drawn may lag it by as
+// long as it was held, and reported as it stands it would send the owner back by that much.
+void TTrackBar::Released()
+{
+    CatchUp();
+    Changed();
 }
 
 void TTrackBar::keyPressEvent(QKeyEvent* Event)
@@ -193,7 +201,7 @@ void TTrackBar::keyReleaseEvent(QKeyEvent* Event)
         return;
     }
     Event->accept();
-    Changed();
+    Released();
 }
 
 void TTrackBar::mousePressEvent(QMouseEvent* Event)
@@ -223,7 +231,7 @@ void TTrackBar::mousePressEvent(QMouseEvent* Event)
 // False when the thumb, at the position of the moment, already stands under the mouse.
 bool TTrackBar::PageTowardsClick()
 {
-    BeforeStep();
+    CatchUp();
     const QRect Thumb = ThumbRect(FPosition);
     if (FClickX >= Thumb.left() && FClickX <= Thumb.right())
         return false;
@@ -271,5 +279,5 @@ void TTrackBar::mouseReleaseEvent(QMouseEvent* Event)
     Event->accept();
     FRepeat.stop();
     FTracking = TTracking::None;
-    Changed();
+    Released();
 }

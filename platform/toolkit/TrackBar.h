@@ -4,9 +4,9 @@
 // Positions assigned from code are clamped and raise nothing; every scroll report of the user (each
 // drag movement, each channel click and its repeats while held, arrows, Page Up/Down, Home, End) and
 // the release that ends it store the new position first and then raise OnChange. A step (an arrow, a
-// Page key, a channel click and its repeats) starts from the position of the moment: OnBeforeStep
-// lets the owner assign it first. While the positions assigned from code move at a steady pace, the
-// bar asks the scheduler for a tick at the moment its thumb will reach its next pixel.
+// Page key, a channel click and its repeats) starts from the position of the moment, and the release
+// reports it: OnCatchUp lets the owner assign it first. While the positions assigned from code move at
+// a steady pace, the bar asks the scheduler for a tick at the moment its thumb will reach its next pixel.
 
 #include "MotionForecast.h"
 #include "Object.h"
@@ -49,10 +49,10 @@ public:
     void UserScroll(int Value);
 
     std::function<void(TObject* Sender)> OnChange;
-    // Raised before each step of the user's, so that the owner can assign the position of the moment
-    // (a value that moves on by itself, which the bar shows up to a pixel late); the step starts from
-    // Position after it, and the thumb stands there first.
-    std::function<void(TObject* Sender)> OnBeforeStep;
+    // Raised before each step of the user's and before the report at a key's or button's release, so
+    // that the owner can assign the position of the moment (a value that moves on by itself, which the
+    // bar shows up to a pixel late); the step starts from Position after it, and the release reports it.
+    std::function<void(TObject* Sender)> OnCatchUp;
 
     QSize sizeHint() const override;
 
@@ -72,9 +72,10 @@ private:
     void AskForTheNextMove();
     std::optional<int> NextMovePosition() const; // the first that puts the thumb a pixel further on
     int Stepped(int64_t Step) const;
-    void BeforeStep();
+    void CatchUp();
     void Step(int64_t By); // from the position of the moment
     void Changed();
+    void Released(); // the report that ends a scroll, from the position of the moment
     bool PageTowardsClick();
     void ClampSelection();
 

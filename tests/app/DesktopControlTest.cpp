@@ -14,9 +14,11 @@
 
 #include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <pthread.h>
+#include <utility>
 
 namespace {
 
@@ -300,6 +302,32 @@ TEST_F(DesktopControl, StatusFollowsPlayPauseStopAndTheSongsEnd)
     ASSERT_TRUE(WaitFor([&] { return Position() > 200000; }));
     Form->Stop->OnClick(Form->Stop);
     EXPECT_TRUE(Says("PlaybackStatus", "Paused"));
+    EXPECT_TRUE(Boxes.empty());
+}
+
+// Play at the song's end rewinds first: the desktop hears of the jump back, whichever Play it was, once.
+// A Play from inside the song is no jump.
+TEST_F(DesktopControl, PlayAtTheEndRewindsAndTheDesktopHearsTheJump)
+{
+    constexpr double Seconds = 1.5;
+    Open(Song("short.mp3", Seconds));
+    Call(Player, "Play");
+    ASSERT_TRUE(Says("PlaybackStatus", "Playing"));
+    ASSERT_TRUE(Says("PlaybackStatus", "Stopped")) << "the song's end";
+    EXPECT_TRUE(Heard.Seeks.empty()) << "a Play from the start";
+
+    const std::pair<const char*, std::function<void()>> Plays[] = {
+        {"the window's Play", [&] { Form->Play->OnClick(Form->Play); }},
+        {"the bus's Play", [&] { Call(Player, "Play"); }},
+    };
+    for (const auto& [Name, Play] : Plays) {
+        const size_t Seeks = Heard.Seeks.size();
+        Play();
+        ASSERT_TRUE(WaitFor([&] { return Heard.Seeks.size() > Seeks; })) << Name;
+        EXPECT_LT(Heard.Seeks.back(), qlonglong(Seconds * 1e6 / 2)) << Name << ": back at the start";
+        ASSERT_TRUE(Says("PlaybackStatus", "Stopped")) << Name << ": the song's end again";
+        EXPECT_EQ(Heard.Seeks.size(), Seeks + 1) << Name;
+    }
     EXPECT_TRUE(Boxes.empty());
 }
 

@@ -131,6 +131,37 @@ TEST_F(Playback, AStepOnTheTrackBarStartsFromWhereTheSongIs)
     }
 }
 
+// A key or a channel click held while the song plays on: the press seeks a step from where the song is,
+// and the release seeks where the song has got to meanwhile, not back to the thumb the press left. The
+// hold is the song's advance (positions read as milliseconds here), so no time need pass; the channel
+// therefore does not repeat. The thumb of position 701 stands at the bar's left end, a click at pixel
+// 140 is right of it.
+TEST_F(Playback, AReleaseSeeksWhereTheSongHasGot)
+{
+    OpenASong();
+    const struct {
+        const char* Name;
+        std::function<void()> Press, Release;
+        int32_t Step;
+    } Holds[] = {
+        {"Right", [&] { QTest::keyPress(Form->TrackBar1, Qt::Key_Right); },
+         [&] { QTest::keyRelease(Form->TrackBar1, Qt::Key_Right); }, 1},
+        {"channel click",
+         [&] { QTest::mousePress(Form->TrackBar1, Qt::LeftButton, Qt::NoModifier, {140, 8}); },
+         [&] { QTest::mouseRelease(Form->TrackBar1, Qt::LeftButton, Qt::NoModifier, {140, 8}); }, 2},
+    };
+    for (const auto& Hold : Holds)
+        for (const int32_t HeldMs : {150, 1000}) {
+            Form->TrackBar1->SetPosition(500);
+            Mci.Position = 700;
+            Hold.Press();
+            EXPECT_EQ(Mci.Take(), (std::vector<Sent>{PositionQuery, SeekTo(700 + Hold.Step)})) << Hold.Name;
+            Mci.Position = 700 + Hold.Step + HeldMs;
+            Hold.Release();
+            EXPECT_EQ(Mci.Take(), (std::vector<Sent>{PositionQuery, SeekTo(Mci.Position)})) << Hold.Name << HeldMs;
+        }
+}
+
 TEST_F(Playback, ClicksReachTheHandlers)
 {
     OpenASong();

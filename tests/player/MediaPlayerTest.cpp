@@ -388,14 +388,20 @@ protected:
 };
 
 // Each command that can change playback tells the hook once, after all its commands went out and
-// whatever their result; queries, refusals for want of a device and a close of nothing tell nothing.
+// whatever their result; Play's rewind is a seek, told as soon as it went out. Queries, refusals for
+// want of a device and a close of nothing tell nothing.
 TEST_F(MediaPlayerHook, EveryPlaybackCommandTellsOnceItsCommandsWentOut)
 {
+    struct TExpected {
+        TExpected(TMPChanges Change, size_t ToCome = 0) : Change(Change), ToCome(ToCome) {}
+        TMPChanges Change;
+        size_t ToCome; // commands of the call still to go out when the hook hears it
+    };
     const struct {
         const char* Name;
         bool Opened;
         std::function<void()> Act;
-        std::vector<TMPChanges> Expected;
+        std::vector<TExpected> Expected;
     } Cases[] = {
         {"open", false, [&] { Player.Open(); }, {pcOpen}},
         {"open over an open song", true, [&] { Player.Open(); }, {pcOpen}},
@@ -413,7 +419,7 @@ TEST_F(MediaPlayerHook, EveryPlaybackCommandTellsOnceItsCommandsWentOut)
              Service.PositionAnswer = Service.LengthAnswer = 5000;
              Player.Play();
          },
-         {pcPlay}},
+         {{pcSeek, 1}, {pcPlay}}},
         {"play the device refuses", true,
          [&] {
              Service.Results[MCI_PLAY] = MCIERR_NO_AUDIO_OUTPUT;
@@ -436,7 +442,8 @@ TEST_F(MediaPlayerHook, EveryPlaybackCommandTellsOnceItsCommandsWentOut)
     };
     for (const auto& C : Cases) {
         Service.Results.clear();
-        Service.PositionAnswer = Service.LengthAnswer = 0;
+        Service.PositionAnswer = 0; // at the start of a song, so a Play does not rewind
+        Service.LengthAnswer = 9000;
         if (C.Opened)
             OpenFile();
         else
@@ -445,8 +452,8 @@ TEST_F(MediaPlayerHook, EveryPlaybackCommandTellsOnceItsCommandsWentOut)
         Heard.clear();
         C.Act();
         std::vector<Told> Expected;
-        for (TMPChanges Change : C.Expected)
-            Expected.push_back({Change, Service.Log.size()});
+        for (const TExpected& E : C.Expected)
+            Expected.push_back({E.Change, Service.Log.size() - E.ToCome});
         EXPECT_EQ(Heard, Expected) << C.Name;
     }
 }

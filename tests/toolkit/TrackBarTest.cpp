@@ -194,7 +194,7 @@ TEST_P(TrackBarSteps, StartFromThePositionOfTheMoment)
     TTrackBar Bar;
     PlayerSized(Bar, 100, 50);
     int Asked = 0;
-    Bar.OnBeforeStep = [&](TObject* Sender) {
+    Bar.OnCatchUp = [&](TObject* Sender) {
         EXPECT_EQ(Sender, &Bar);
         ++Asked;
         Bar.SetPosition(90);
@@ -213,6 +213,59 @@ INSTANTIATE_TEST_SUITE_P(TrackBar, TrackBarSteps,
         TStepCase{"PageUp", [](TTrackBar& B) { QTest::keyPress(&B, Qt::Key_PageUp); }, 1, 88},
         TStepCase{"ChannelClick", [](TTrackBar& B) { SendMouse(B, QEvent::MouseButtonPress, {100, 8}); }, 1, 88},
         TStepCase{"Home", [](TTrackBar& B) { QTest::keyPress(&B, Qt::Key_Home); }, 0, 0}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+struct TReleaseCase {
+    const char* Name;
+    std::function<void(TTrackBar& Bar)> Press, Release;
+    int Pressed; // what the press reports; the release reports that plus what the owner's value moved on
+};
+void PrintTo(const TReleaseCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class TrackBarReleases : public testing::TestWithParam<TReleaseCase> {};
+
+// The owner goes where each report says and moves on by itself while the key or button is held (as a
+// song plays on); the release reports the owner's value of that moment, not the thumb the press left.
+// On 0..130 each pixel is one position; the thumb of position 50 stands at pixel 57.
+TEST_P(TrackBarReleases, ReportThePositionOfTheMoment)
+{
+    constexpr int MovedOn = 7;
+    TTrackBar Bar;
+    PlayerSized(Bar, 130, 50);
+    int Owner = 50;
+    Bar.OnCatchUp = [&](TObject*) { Bar.SetPosition(Owner); };
+    std::vector<int> Reports;
+    Bar.OnChange = [&](TObject*) {
+        Reports.push_back(Bar.Position());
+        Owner = Bar.Position();
+    };
+    GetParam().Press(Bar);
+    Owner += MovedOn;
+    GetParam().Release(Bar);
+    EXPECT_EQ(Reports, (std::vector<int>{GetParam().Pressed, GetParam().Pressed + MovedOn}));
+}
+
+std::function<void(TTrackBar&)> Key(Qt::Key Key, bool Press)
+{
+    return [Key, Press](TTrackBar& B) { Press ? QTest::keyPress(&B, Key) : QTest::keyRelease(&B, Key); };
+}
+std::function<void(TTrackBar&)> Mouse(QEvent::Type Type, QPoint At)
+{
+    return [Type, At](TTrackBar& B) { SendMouse(B, Type, At); };
+}
+
+INSTANTIATE_TEST_SUITE_P(TrackBar, TrackBarReleases,
+    testing::Values(TReleaseCase{"Right", Key(Qt::Key_Right, true), Key(Qt::Key_Right, false), 51},
+        TReleaseCase{"PageUp", Key(Qt::Key_PageUp, true), Key(Qt::Key_PageUp, false), 48},
+        TReleaseCase{"Home", Key(Qt::Key_Home, true), Key(Qt::Key_Home, false), 0},
+        TReleaseCase{"ChannelClick", Mouse(QEvent::MouseButtonPress, {140, 8}),
+            Mouse(QEvent::MouseButtonRelease, {140, 8}), 52},
+        TReleaseCase{"ThumbDrag",
+            [](TTrackBar& B) {
+                SendMouse(B, QEvent::MouseButtonPress, {57, 10});
+                SendMouse(B, QEvent::MouseMove, {77, 10});
+            },
+            Mouse(QEvent::MouseButtonRelease, {77, 10}), 70}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 // Held in the channel, the bar pages again and again until the thumb stands under the mouse.
