@@ -55,9 +55,9 @@ public:
     std::vector<WallClock::time_point> Shown, Came;
 
 private:
-    void Tick(Clock::time_point) override
+    void Tick(const TScheduler::TTick& Tick) override
     {
-        Shown.push_back(floor<seconds>(FScheduler.WallTime()));
+        Shown.push_back(Tick.Second);
         Came.push_back(FScheduler.Sources().Wall());
     }
     TScheduler& FScheduler;
@@ -77,7 +77,7 @@ public:
     Clock::duration Trail{};
 
 private:
-    void Tick(Clock::time_point) override
+    void Tick(const TScheduler::TTick&) override
     {
         const Clock::time_point Now = FScheduler.Now();
         if (FNext <= Now)
