@@ -12,12 +12,13 @@
 // the second's. One due just after the second comes on its own, as a thumb served before its pixel
 // would not move.
 //
-// The pace has one rule, and one exception. Rule: of the ticks besides the whole second's, one comes
-// at least a fast period after the last, and no second holds more than seven, so no second holds more
-// than eight ticks in all. Exception: a moment asked for within StirTime of the last blind tick is
-// served as asked, sooner than a fast period after the last tick (still within the seven): where a
+// The pace has one rule and one exception. The rule: a tick besides the whole second's comes at least
+// a fast period after the last such tick, and no second holds more than seven of them, so no second
+// holds more than eight ticks in all. The exception: a moment asked for within StirTime of the last
+// blind tick is served as asked, however soon after the last tick (the seven still hold): where a
 // thumb that has just set off reaches its next pixels is known only once its motion has been seen, and
-// the look that learns it must come before its first pixels. Nothing else comes early.
+// the look that learns it must come before its first pixels. Nothing else comes sooner; a client's
+// first tick at once, as it joins, is the deliverer's and stands outside the pace.
 
 #include <array>
 #include <chrono>
