@@ -38,15 +38,13 @@ std::optional<std::string> DroppedFile(const QMimeData* Data)
 
 } // namespace
 
-// The second the scheduler's tick stands for, read off the precise wall clock: a tick may come a hair
-// before its second, and time() reads a coarse clock that turns over a few ms after it. tzset() reads
-// the system's time zone again once it may have changed, so the clock follows a change of it;
-// localtime_r alone never looks again. A zone the user set in TZ is kept.
+// The second the tick stands for, not a reading of the clock: a tick may come a hair before its second,
+// and time() reads a coarse clock that turns over a few ms after it. tzset() reads the system's time
+// zone again once it may have changed, so the clock follows a change of it; localtime_r alone never
+// looks again. A zone the user set in TZ is kept.
 void TForm1::Timer2Timer(TObject*)
 {
-    const TScheduler* Scheduler = TScheduler::OfApplication();
-    const auto Wall = Scheduler ? Scheduler->WallTime() : std::chrono::system_clock::now();
-    const std::time_t Now = std::chrono::system_clock::to_time_t(std::chrono::floor<std::chrono::seconds>(Wall));
+    const std::time_t Now = std::chrono::system_clock::to_time_t(Timer2->At().Second);
     if (FZone.Changed()) {
         tzset();
         FForeseenTo = 0; // what was foreseen shows another zone's time

@@ -11,13 +11,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <memory_resource>
 #include <utility>
 
 namespace {
-
-using namespace std::chrono;
-using namespace std::chrono_literals;
 
 // One client's share of a tick, sent through the application's event delivery.
 struct TServeEvent : QEvent {
@@ -26,9 +24,9 @@ struct TServeEvent : QEvent {
         static const Type Registered = static_cast<Type>(registerEventType());
         return Registered;
     }
-    TServeEvent(TScheduler::TClient* Client, TScheduler::Clock::time_point At) : QEvent(Kind()), Client(Client), At(At) {}
+    TServeEvent(TScheduler::TClient* Client, const TScheduler::TTick& Tick) : QEvent(Kind()), Client(Client), Tick(Tick) {}
     TScheduler::TClient* const Client;
-    const TScheduler::Clock::time_point At;
+    const TScheduler::TTick Tick;
 };
 
 QEvent::Type AtOnceKind()
@@ -85,7 +83,7 @@ TScheduler::TSources TScheduler::SetSources(TSources Sources)
 void TScheduler::Join(TClient& Client, bool AtOnce)
 {
     if (FMembers.empty())
-        FShownSecond = floor<seconds>(FSources.Wall());
+        FRecent.ShownSecond = std::chrono::floor<std::chrono::seconds>(FSources.Wall());
     FMembers.push_back({&Client, AtOnce, false});
     if (AtOnce && !std::exchange(FAtOncePosted, true))
         QCoreApplication::postEvent(this, new QEvent(AtOnceKind()));
@@ -113,65 +111,35 @@ std::optional<TScheduler::Clock::time_point> TScheduler::Requested() const
     return Earliest;
 }
 
-TScheduler::WallClock::time_point TScheduler::WallTime() const
-{
-    return FServing ? *FServing : FSources.Wall();
-}
-
 std::optional<TScheduler::Clock::time_point> TScheduler::Armed() const
 {
-    return FArmed ? std::optional(FArmedAt) : std::nullopt;
+    return FArmed ? std::optional(FDue.At) : std::nullopt;
 }
 
-bool TScheduler::Moving(Clock::time_point Now) const
+TickRule::TInputs TScheduler::Inputs() const
 {
-    return (FClaims > 0 || Now < FStirredUntil) && FSources.InSight();
+    const Clock::time_point Now = FSources.Steady();
+    const bool Moving = FClaims > 0 || Now < FStirredUntil;
+    return {Now, FSources.Wall(), Moving && FSources.InSight(), Requested(), FRecent};
 }
 
-// While motion is in sight: the moment asked for, or the fast pace while none is. A fast period after
-// the last such tick at the soonest, except a moment asked for within StirTime of the last tick at the
-// fast pace (the motion has just been seen); a second after the seventh last at the soonest in any case.
-std::optional<TScheduler::Clock::time_point> TScheduler::PacedMoment(Clock::time_point Now) const
-{
-    if (!Moving(Now))
-        return std::nullopt;
-    const Clock::time_point SevenASecond = FPaced.front() + 1s;
-    const std::optional<Clock::time_point> Asked = Requested();
-    if (!Asked)
-        return std::max(FPaced.back() + FastPeriod, SevenASecond);
-    const bool JustSeen = Now < FLastBlind + StirTime;
-    return std::max({*Asked, JustSeen ? FPaced.back() : FPaced.back() + FastPeriod, SevenASecond});
-}
-
-// The whole second is read afresh from the wall clock each time, so a step of that clock moves it; a
-// second not yet shown (the thread was busy, or the clock stepped forward) is due at once.
 void TScheduler::Rearm()
 {
-    if (FMembers.empty()) {
+    if (FMembers.empty())
         Disarm();
-        return;
-    }
-    const Clock::time_point Now = FSources.Steady();
-    const WallClock::time_point Wall = FSources.Wall();
-    const WallClock::time_point Current = floor<seconds>(Wall + Early);
-    Clock::time_point Target = Current > FShownSecond ? Now : Now + duration_cast<Clock::duration>(Current + 1s - Wall);
-    bool ForSecond = true;
-    if (const std::optional<Clock::time_point> Paced = PacedMoment(Now); Paced && *Paced < Target) {
-        Target = *Paced;
-        ForSecond = false;
-    }
-    Arm(Target, ForSecond, Now);
+    else
+        Arm(TickRule::Next(Inputs()));
 }
 
 // The kernel's timer never expires early, and it is set to the nanosecond.
-void TScheduler::Arm(Clock::time_point Target, bool ForSecond, Clock::time_point Now)
+void TScheduler::Arm(const TickRule::TDue& Due)
 {
-    FArmedForSecond = ForSecond;
-    if (FArmed && Target == FArmedAt)
+    const bool Unchanged = FArmed && Due.At == FDue.At;
+    FDue = Due;
+    if (Unchanged)
         return;
     FArmed = true;
-    FArmedAt = Target;
-    FTimer->Arm(Target - Now);
+    FTimer->Arm(Due.At - FSources.Steady());
 }
 
 void TScheduler::Disarm()
@@ -180,44 +148,34 @@ void TScheduler::Disarm()
         FTimer->Disarm();
 }
 
-// Armed again before the clients are served, so a handler's modal loop goes on ticking. A tick late by
-// more than a fast period stands for the moment it came, so the timers it serves count from there.
+// Armed again before the clients are served, so a handler's modal loop goes on ticking. The requests
+// the tick reaches lapse.
 void TScheduler::Tick()
 {
     Disarm();
-    const Clock::time_point Now = FSources.Steady();
-    const WallClock::time_point Wall = FSources.Wall();
-    const Clock::time_point At = Now - FArmedAt < FastPeriod ? FArmedAt : Now;
-    if (!FArmedForSecond) {
-        std::shift_left(FPaced.begin(), FPaced.end(), 1);
-        FPaced.back() = Now;
-        if (!Requested())
-            FLastBlind = Now;
-    }
-    FShownSecond = floor<seconds>(Wall + Early);
+    const TickRule::TInputs In = Inputs();
+    const TTick Tick = TickRule::Came(FDue, In.Now, In.Wall);
+    FRecent = TickRule::Served(FRecent, FDue, In.Now, Tick, In.Asked.has_value());
     for (TRequest* Request : FRequests)
-        if (Request->FMoment && *Request->FMoment <= At)
+        if (Request->FMoment && *Request->FMoment <= Tick.At)
             Request->FMoment.reset();
     Rearm();
-    struct TServing {
-        TScheduler& Scheduler;
-        std::optional<WallClock::time_point> Outer;
-        ~TServing() { Scheduler.FServing = Outer; }
-    } Serving{*this, std::exchange(FServing, std::max(Wall, FShownSecond))};
-    ServeAll(At, false);
+    ServeAll(Tick, false);
 }
 
+// A first tick at once stands for the moment it comes; a full tick due by then takes its place.
 bool TScheduler::event(QEvent* Event)
 {
     if (Event->type() == TServeEvent::Kind()) {
         const auto* Serve = static_cast<TServeEvent*>(Event);
-        this->Serve(Serve->Client, Serve->At);
+        this->Serve(Serve->Client, Serve->Tick);
         return true;
     }
     if (Event->type() == AtOnceKind()) {
         FAtOncePosted = false;
-        if (!FArmed || FArmedAt > Now()) // else the tick due takes its place
-            ServeAll(Now(), true);
+        const TickRule::TInputs In = Inputs();
+        if (!FArmed || FDue.At > In.Now)
+            ServeAll(TickRule::Came({In.Now, false, false}, In.Now, In.Wall), true);
         return true;
     }
     return QObject::event(Event);
@@ -226,7 +184,7 @@ bool TScheduler::event(QEvent* Event)
 // A full tick takes the place of a first tick at once that has not come yet. A client that leaves
 // meanwhile (a handler stopped it) gets nothing. The clients to serve are noted on the stack: a tick
 // allocates nothing.
-void TScheduler::ServeAll(Clock::time_point At, bool AtOnceOnly)
+void TScheduler::ServeAll(const TTick& Tick, bool AtOnceOnly)
 {
     std::array<std::byte, 32 * sizeof(TClient*)> Room;
     std::pmr::monotonic_buffer_resource Arena(Room.data(), Room.size());
@@ -236,12 +194,12 @@ void TScheduler::ServeAll(Clock::time_point At, bool AtOnceOnly)
         if (std::exchange(M.AtOnce, false) || !AtOnceOnly)
             Clients.push_back(M.Client);
     for (TClient* Client : Clients) {
-        TServeEvent Serve(Client, At);
+        TServeEvent Serve(Client, Tick);
         QCoreApplication::sendEvent(this, &Serve);
     }
 }
 
-void TScheduler::Serve(TClient* Client, Clock::time_point At)
+void TScheduler::Serve(TClient* Client, const TTick& Tick)
 {
     TMember* M = Find(Client);
     if (!M || M->Busy)
@@ -257,7 +215,7 @@ void TScheduler::Serve(TClient* Client, Clock::time_point At)
                 M->Busy = false;
         }
     } Done{*this, Client};
-    Client->Tick(At);
+    Client->Tick(Tick);
 }
 
 TScheduler::TMember* TScheduler::Find(const TClient* Client)

@@ -2,6 +2,8 @@
 
 #include "Exceptions.h"
 
+#include <chrono>
+
 TTimer::TTimer(TComponent* Owner) : TComponent(Owner)
 {
     Update(FEnabled, FInterval);
@@ -41,7 +43,8 @@ void TTimer::Update(bool Enabled, unsigned Interval)
         FEnabled = false; // a refused timer is off, so switching it on again tries anew
         throw EOutOfResources("Not enough timers available");
     }
-    FDue = FScheduler->Now() + std::chrono::milliseconds(Interval);
+    FAt = {FScheduler->Now(), std::chrono::floor<std::chrono::seconds>(FScheduler->Sources().Wall())};
+    FDue = FAt.At + std::chrono::milliseconds(Interval);
     FScheduler->Join(*this, EveryTick());
 }
 
@@ -49,13 +52,14 @@ void TTimer::Update(bool Enabled, unsigned Interval)
 // A longer one counts from the tick that serves it, so ticks never pile up; it is set before the
 // handler runs, as the handler may restart or destroy this timer. A tick a hair before the due time
 // serves it: a whole second's moment on the steady clock is read off two clocks, a hair apart.
-void TTimer::Tick(TScheduler::Clock::time_point At)
+void TTimer::Tick(const TScheduler::TTick& Tick)
 {
     if (!EveryTick()) {
-        if (At + TScheduler::Early < FDue)
+        if (Tick.At + TScheduler::Early < FDue)
             return;
-        FDue = At + std::chrono::milliseconds(FInterval);
+        FDue = Tick.At + std::chrono::milliseconds(FInterval);
     }
+    FAt = Tick;
     if (OnTimer)
         OnTimer(this);
 }

@@ -25,14 +25,18 @@ public:
 
     // Read at every tick, so it may be assigned before or after the timer is switched on.
     std::function<void(TObject* Sender)> OnTimer;
+    // What the tick OnTimer runs for stands for: its moment and the wall clock's whole second (a tick
+    // may come a hair before that second). Before the first, the moment the timer was switched on.
+    const TScheduler::TTick& At() const { return FAt; }
 
 private:
     void Update(bool Enabled, unsigned Interval);
-    void Tick(TScheduler::Clock::time_point At) override;
+    void Tick(const TScheduler::TTick& Tick) override;
     bool EveryTick() const { return std::chrono::milliseconds(FInterval) < TScheduler::FastPeriod; }
 
     bool FEnabled = true;
     unsigned FInterval = 1000;
     QPointer<TScheduler> FScheduler; // joined while the timer runs
     TScheduler::Clock::time_point FDue{};
+    TScheduler::TTick FAt{};
 };

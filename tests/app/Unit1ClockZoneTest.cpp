@@ -77,18 +77,18 @@ std::string TimeAtOffset(int OffsetMinutes)
     return TLongTimeFormat::FromLocale().Format(Utc.tm_hour, Utc.tm_min, Utc.tm_sec);
 }
 
-// A second may turn between reading the time here and in the handler, so the check allows one retry. A
-// change of the zone reaches the window through its event loop, so that runs, a while at most, until the
-// clock shows the time wanted.
+// The clock is ticked here, and a second may turn between reading the time here and in the tick, so the
+// check allows one retry. A change of the zone reaches the window through its event loop, so that runs,
+// a while at most, until the clock shows the time wanted.
 void ExpectClockAtOffset(TForm1& Form, int OffsetMinutes, const char* When)
 {
     QTest::qWaitFor([&] {
-        Form.Timer2Timer(Form.Timer2);
+        TScheduler::OfApplication()->Tick();
         return Form.Label1->Caption() == TimeAtOffset(OffsetMinutes);
     }, 5000);
     for (int Try = 0; Try < 2; ++Try) {
         const std::string Before = TimeAtOffset(OffsetMinutes);
-        Form.Timer2Timer(Form.Timer2);
+        TScheduler::OfApplication()->Tick();
         if (Before == TimeAtOffset(OffsetMinutes)) {
             EXPECT_EQ(Form.Label1->Caption(), Before) << When;
             return;

@@ -230,13 +230,13 @@ std::string Now(const TLongTimeFormat& Format)
     return Format.Format(Local.tm_hour, Local.tm_min, Local.tm_sec);
 }
 
-// The clock shows the time of day; the first tick replaces the designed "time". A second may turn
-// between reading the clock here and in the handler, so the check allows one retry.
+// The clock shows the time of day; the first tick, delivered here, replaces the designed "time". A
+// second may turn between reading the clock here and in the tick, so the check allows one retry.
 void ExpectClockShowsNow(TForm1& Form, const TLongTimeFormat& Format)
 {
     for (int Try = 0; Try < 2; ++Try) {
         const std::string Before = Now(Format);
-        Form.Timer2Timer(Form.Timer2);
+        TScheduler::OfApplication()->Tick();
         if (Before == Now(Format)) {
             EXPECT_EQ(Form.Label1->Caption(), Before);
             return;

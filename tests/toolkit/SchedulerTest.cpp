@@ -55,9 +55,9 @@ public:
     std::vector<WallClock::time_point> Shown, Came;
 
 private:
-    void Tick(Clock::time_point) override
+    void Tick(const TScheduler::TTick& Tick) override
     {
-        Shown.push_back(floor<seconds>(FScheduler.WallTime()));
+        Shown.push_back(Tick.Second);
         Came.push_back(FScheduler.Sources().Wall());
     }
     TScheduler& FScheduler;
@@ -77,7 +77,7 @@ public:
     Clock::duration Trail{};
 
 private:
-    void Tick(Clock::time_point) override
+    void Tick(const TScheduler::TTick&) override
     {
         const Clock::time_point Now = FScheduler.Now();
         if (FNext <= Now)
@@ -97,6 +97,7 @@ struct TCapCase {
     bool Claimed, Stirred, InSight;
     double SongSeconds; // 0: nothing asks for ticks
     double AtLeast, AtMost; // wake-ups a second over 10 s
+    Clock::duration ThumbFrom = -37ms; // where the thumb's course starts, from Start
 };
 void PrintTo(const TCapCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
@@ -104,7 +105,8 @@ class SchedulerCap : public Simulated, public testing::WithParamInterface<TCapCa
 
 // However the clock, the motion and the thumb's requests fall, no wall-clock second holds more than
 // eight wake-ups; the clock shows every second once, at the second; a thumb whose pixels lie a fast
-// period apart or more (a song of 19.5 s and longer) moves when it reaches each.
+// period apart or more (a song of 19.5 s and longer) moves when it reaches each, or a frame later at
+// most, with the whole second's tick.
 TEST_P(SchedulerCap, WakesAtMostEightTimesASecondInEveryState)
 {
     const TCapCase& Case = GetParam();
@@ -117,7 +119,7 @@ TEST_P(SchedulerCap, WakesAtMostEightTimesASecondInEveryState)
         Scheduler.Stir();
     std::optional<Thumb> Moving;
     if (Case.SongSeconds > 0)
-        Moving.emplace(Scheduler, Start - 37ms, std::chrono::duration_cast<Clock::duration>(
+        Moving.emplace(Scheduler, Start + Case.ThumbFrom, std::chrono::duration_cast<Clock::duration>(
             std::chrono::duration<double>(Case.SongSeconds / 130)));
     while (Scheduler.Armed() < Start + 10s)
         ASSERT_TRUE(TickNext());
@@ -142,7 +144,7 @@ TEST_P(SchedulerCap, WakesAtMostEightTimesASecondInEveryState)
         EXPECT_TRUE(Off >= -TScheduler::Early && Off < 1ms) << "second " << I << " shown " << Off.count() << " ns off";
     }
     if (Case.SongSeconds >= 19.5 && Case.InSight)
-        EXPECT_LT(Moving->Trail, 1ms);
+        EXPECT_LE(Moving->Trail, TickRule::Frame + 1ms);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scheduler, SchedulerCap,
@@ -152,23 +154,28 @@ INSTANTIATE_TEST_SUITE_P(Scheduler, SchedulerCap,
         TCapCase{"Song10s", true, false, true, 10, 7.3, 8},
         TCapCase{"Song17s", true, false, true, 17, 7.3, 8},
         TCapCase{"Song20s", true, false, true, 20, 7, 7.6},
+        // Every other second, a pixel 12 ms before the second: it comes with the second's tick.
+        TCapCase{"Song20sPixelsJustBeforeSeconds", true, false, true, 20, 6.9, 7.1, -27ms},
         TCapCase{"Song60s", true, false, true, 60, 2.9, 3.2},
         TCapCase{"Song3min", true, false, true, 180, 1.5, 1.8},
         TCapCase{"Song20sHidden", true, false, false, 20, 1, 1}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
-// An asked-for tick 0.5 ms before a whole second stands for that second, which then has no tick of
-// its own: the clock shows it at once, and the next second at the next whole second.
-TEST_F(Simulated, ARequestServedJustBeforeASecondShowsThatSecond)
+// A moment asked for within a frame before a whole second (a thumb's pixel 11 ms before it) comes with
+// that second's tick: one tick, at the second, showing it; the request is served and lapses, and the
+// next tick is the next whole second's.
+TEST_F(Simulated, ARequestJustBeforeASecondComesWithIt)
 {
     ClockFace Face(Scheduler);
     TScheduler::TClaim Claim(&Scheduler);
     TScheduler::TRequest Soon(&Scheduler), Later(&Scheduler);
-    Soon.At(Start + 600ms - 500us);
+    Soon.At(Start + 600ms - 11ms);
     Later.At(Start + 10s); // motion is foreseen: no fast pace meanwhile
     ASSERT_TRUE(TickNext(0ms));
+    EXPECT_EQ(Face.Came, std::vector{Noon + 1s});
+    EXPECT_EQ(Face.Shown, std::vector{Noon + 1s});
+    EXPECT_EQ(Scheduler.Requested(), Start + 10s);
     ASSERT_TRUE(TickNext(0ms));
-    EXPECT_EQ(Face.Shown, (std::vector{Noon + 1s, Noon + 2s}));
     EXPECT_EQ(Face.Came.back(), Noon + 2s);
 }
 
@@ -239,7 +246,7 @@ TEST_F(Simulated, MomentsAskedSoonAfterTheFastPaceAreServedAsAsked)
 // However soon the moments are asked for, no second holds more than seven ticks besides its own.
 TEST_F(Simulated, SevenTicksInASecondHoldTheNextMomentAskedBack)
 {
-    WallOffset = 590ms; // the whole second comes 10 ms after Start, the next 1010 ms after it
+    WallOffset = 450ms; // the whole second comes 150 ms after Start, well clear of the seven
     ClockFace Face(Scheduler);
     TScheduler::TClaim Claim(&Scheduler);
     TScheduler::TRequest Request(&Scheduler);
@@ -248,7 +255,9 @@ TEST_F(Simulated, SevenTicksInASecondHoldTheNextMomentAskedBack)
         Request.At(Now + 20ms);
         ASSERT_TRUE(TickNext(0ms));
     }
-    ASSERT_EQ(Face.Shown.size(), 8u) << "seven asked for or at the pace, one whole second";
+    ASSERT_EQ(Face.Shown.size(), 7u) << "seven asked for or at the pace";
+    ASSERT_TRUE(TickNext(0ms)); // the whole second's, which the cap never holds back
+    EXPECT_EQ(Face.Came.back(), Noon + 1s);
     Request.At(Now + 20ms);
     EXPECT_EQ(Scheduler.Armed(), Start + 1s);
 }

@@ -78,7 +78,7 @@ public:
     }
 
 private:
-    void Tick(Clock::time_point At) override { Ticks.push_back({At, Clock::now()}); }
+    void Tick(const TScheduler::TTick& Tick) override { Ticks.push_back({Tick.At, Clock::now()}); }
     TScheduler& FScheduler;
 };
 
