@@ -75,7 +75,7 @@ echo "== Stop while playing, through the server ($rounds rounds)"
 mkfifo "$work/to" "$work/from"
 "$driver" commands "$work/song.mp3" <"$work/to" >"$work/from" &
 exec {to_driver}>"$work/to" {from_driver}<"$work/from"
-ask() { echo "$1" >&"$to_driver"; read -r answer took <&"$from_driver"; }
+ask() { echo "$1" >&"$to_driver"; read -r answer took _ <&"$from_driver"; }
 stops=()
 for ((round = 1; round <= rounds; round++)); do
   ask play

@@ -7,8 +7,10 @@
 //   PlayDriver none FILE      prints the result of play when no output can be opened
 //   PlayDriver commands FILE  reads play, stop, seek (to 1 s), position, notice and quit from its
 //                             input, one a line, and answers each on a line: the result (or the value
-//                             asked for) and the milliseconds the command took; quit closes the file,
-//                             answers so, and ends the driver
+//                             asked for), the milliseconds the command took, and of those the
+//                             milliseconds the commanding thread was ready to run but waited for a
+//                             processor (a busy machine's share, not the program's); quit closes the
+//                             file, answers so, and ends the driver
 #include "Mci.h"
 
 #include <chrono>
@@ -16,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <sys/resource.h>
@@ -66,6 +69,15 @@ double CpuSeconds()
     return Usage.ru_utime.tv_sec + Usage.ru_stime.tv_sec + (Usage.ru_utime.tv_usec + Usage.ru_stime.tv_usec) / 1e6;
 }
 
+// The milliseconds this thread has been ready to run but waited for a processor, as the kernel counts
+// them; 0 where it does not.
+double QueuedMilliseconds()
+{
+    std::ifstream Stat("/proc/thread-self/schedstat");
+    double OnCpu = 0, Waiting = 0;
+    return Stat >> OnCpu >> Waiting ? Waiting / 1e6 : 0;
+}
+
 // Each command line answered as it comes, so a script can act between them (stop the server). The
 // close's result, at quit or the input's end.
 MCIERROR Commands(MCIDEVICEID Id, Notices& Sink)
@@ -75,6 +87,7 @@ MCIERROR Commands(MCIDEVICEID Id, Notices& Sink)
         const bool Quit = !std::fgets(Line, sizeof Line, stdin);
         const std::string Command = Quit ? "quit" : std::string(Line, std::strcspn(Line, "\n"));
         const auto Began = std::chrono::steady_clock::now();
+        const double QueuedBefore = QueuedMilliseconds();
         uint32_t Answer = 0;
         if (Command == "quit") {
             MCI_GENERIC_PARMS Close{};
@@ -96,7 +109,7 @@ MCIERROR Commands(MCIDEVICEID Id, Notices& Sink)
             Answer = Sink.Last();
         }
         const std::chrono::duration<double, std::milli> Took = std::chrono::steady_clock::now() - Began;
-        std::printf("%u %.1f\n", Answer, Took.count());
+        std::printf("%u %.1f %.1f\n", Answer, Took.count(), QueuedMilliseconds() - QueuedBefore);
         std::fflush(stdout);
         if (Command == "quit")
             return Answer;

@@ -2,15 +2,17 @@
 # scripts/e2e/session.sh and report.sh, with driver (the PlayDriver) and limits (media_limits) set.
 # Every wait ends within seconds, and the driver is among the processes the session's cleanup ends.
 #   start_commands SONG   starts the driver on SONG; sets driver_pid
-#   ask COMMAND           sets answer and took (the milliseconds the driver measured)
+#   ask COMMAND           sets answer, took (the milliseconds the driver measured) and queued (the
+#                         part of them its commanding thread waited for a processor)
 #   quit_commands         closes the song and ends the driver; sets answer and took (the close's) and
 #                         ended (milliseconds from quit to the driver's exit)
-#   within_bound [MS]     took is under MS, by default command_bound_ms: the command limit, and the
-#                         slack of a busy machine for what follows its deadline (which waits on nothing)
+#   within_bound [MS]     took, less what the machine kept the driver waiting for a processor, is under
+#                         MS, by default command_bound_ms: the command limit, and the slack for what
+#                         follows its deadline (which waits on nothing)
 
 command_limit_ms="$("$limits" command)"
 command_bound_ms=$((command_limit_ms + 100))
-within_bound() { awk -v t="$took" -v b="${1:-$command_bound_ms}" 'BEGIN { exit !(t < b) }'; }
+within_bound() { awk -v t="$took" -v q="$queued" -v b="${1:-$command_bound_ms}" 'BEGIN { exit !(t - q < b) }'; }
 
 start_commands() {
   rm -f "$work/to" "$work/from"
@@ -24,7 +26,7 @@ start_commands() {
 
 ask() {
   echo "$1" >&"$to_driver"
-  read -r -t 10 answer took <&"$from_driver" || fail "no answer to $1 within 10 s"
+  read -r -t 10 answer took queued <&"$from_driver" || fail "no answer to $1 within 10 s"
 }
 
 # (A recorder started meanwhile holds the pipe open too: the driver sees no end of its input.)

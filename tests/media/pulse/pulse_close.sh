@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Stop and the close of a playing song with the sound server stopped (SIGSTOP): 20 runs in a row,
-# each command answering within the command limit (media_limits command, with a busy machine's
-# slack), the driver ending soon after the close; the longest of each is printed.
+# each command answering within the command limit (media_limits command, with the slack for what
+# follows its deadline; what the machine kept the driver waiting for a processor is not the program's),
+# the driver ending soon after the close; the longest of each is printed.
 #   pulse_close.sh DRIVER LIMITS [BOUND-MS]
 # A bound the commands cannot meet, in place of the limit's, makes the check fail, and shows that a
 # failing case ends within seconds: the server continued, the driver ended.
@@ -15,7 +16,7 @@ bound="${3:-$command_bound_ms}"
 exit_ms=500 # from the close's answer to the driver's exit, the program's own end
 
 
-# COMMAND, with the server stopped while the song plays; sets answer and took.
+# COMMAND, with the server stopped while the song plays; sets answer, took and queued.
 frozen() {
   sleep 0.5
   kill -STOP "$e2e_pulse_pid"
@@ -33,14 +34,14 @@ for run in $(seq 20); do
   ask play
   [[ "$answer" == 0 ]] || fail "run $run: Play answered $answer"
   frozen stop
-  within_bound "$bound" || fail "run $run: Stop took $took ms, past $bound ms"
-  stops+=("$took")
+  within_bound "$bound" || fail "run $run: Stop took $took ms ($queued ms of them waiting for a processor), past $bound ms"
+  stops+=("$took") stop_queued="$queued"
   # The Stop lost the output; the next Play opens it again, and the close meets a stopped server.
   ask play
   [[ "$answer" == 0 ]] || fail "run $run: Play answered $answer once the server answers again"
   frozen quit
-  echo "run $run: Stop took ${stops[-1]} ms, the close $took ms, the driver ended $ended ms after the quit"
-  within_bound "$bound" || fail "run $run: the close took $took ms, past $bound ms"
+  echo "run $run: Stop took ${stops[-1]} ms ($stop_queued waiting for a processor), the close $took ms ($queued), the driver ended $ended ms after the quit"
+  within_bound "$bound" || fail "run $run: the close took $took ms ($queued ms of them waiting for a processor), past $bound ms"
   ((ended < bound + exit_ms)) || fail "run $run: the driver ended $ended ms after the quit"
   closes+=("$took")
 done

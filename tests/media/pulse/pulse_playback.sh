@@ -128,13 +128,13 @@ ask play
 sleep 1
 kill -STOP "$e2e_pulse_pid"
 ask stop
-echo "server stopped: Stop answered $answer in $took ms"
+echo "server stopped: Stop answered $answer in $took ms ($queued waiting for a processor)"
 within_bound || fail "Stop took $took ms with the server stopped"
 [[ "$answer" == 326 ]] || fail "Stop answered $answer with the server stopped"
 ask notice
 [[ "$answer" == 8 ]] || fail "the play ended with notice $answer, not a failure"
 ask play
-echo "server stopped: Play answered $answer in $took ms"
+echo "server stopped: Play answered $answer in $took ms ($queued waiting for a processor)"
 within_bound || fail "Play took $took ms with the server stopped"
 [[ "$answer" == 326 ]] || fail "Play answered $answer with the server stopped"
 kill -CONT "$e2e_pulse_pid"
@@ -145,7 +145,7 @@ wait_until 10 hears_tone "$work/again.wav" 440 || fail "not heard once the serve
 echo "server answers again: Play heard"
 kill -STOP "$e2e_pulse_pid"
 ask seek
-echo "server stopped: a seek while playing answered $answer in $took ms"
+echo "server stopped: a seek while playing answered $answer in $took ms ($queued waiting for a processor)"
 within_bound || fail "the seek took $took ms with the server stopped"
 [[ "$answer" == 326 ]] || fail "the seek answered $answer with the server stopped"
 kill -CONT "$e2e_pulse_pid"
