@@ -1,10 +1,13 @@
 #include "DeviceOutputs.h"
 #include "FillEstimate.h"
+#include "Mci.h"
 
 #include <out123.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <cstring>
 #include <mutex>
 
 namespace {
@@ -13,8 +16,19 @@ namespace {
 // their server is absent.
 constexpr const char* Driver = "alsa";
 
+// Scales 16-bit samples in place to Level thousandths of what they were.
+void Scale(unsigned char* Data, size_t Bytes, uint32_t Level)
+{
+    for (size_t At = 0; At + sizeof(int16_t) <= Bytes; At += sizeof(int16_t)) {
+        int16_t Sample;
+        std::memcpy(&Sample, Data + At, sizeof Sample);
+        Sample = static_cast<int16_t>(int32_t{Sample} * static_cast<int32_t>(Level) / int32_t{MCI_VOLUME_NORMAL});
+        std::memcpy(Data + At, &Sample, sizeof Sample);
+    }
+}
+
 // ALSA through libout123, which cannot say how much the device holds, so that is estimated from how
-// the writes wait.
+// the writes wait. ALSA's device has no volume of the stream's own, so the samples are scaled for it.
 class Out123Output final : public DeviceOutput {
 public:
     ~Out123Output() override { Release(); }
@@ -47,7 +61,10 @@ public:
             const size_t Size = std::min(Piece, Bytes - Done);
             const auto Began = Clock::now();
             // libout123 takes the buffer as writable (some modules swap bytes in place); ours is scratch.
-            const size_t Played = out123_play(FHandle, const_cast<unsigned char*>(Data) + Done, Size);
+            unsigned char* const Samples = const_cast<unsigned char*>(Data) + Done;
+            if (const uint32_t Level = FVolume; Level != MCI_VOLUME_NORMAL)
+                Scale(Samples, Size, Level);
+            const size_t Played = out123_play(FHandle, Samples, Size);
             FEstimate.Wrote(static_cast<int64_t>(Played / FFrameBytes), Began, Clock::now());
             if (Played != Size && !FInterrupted)
                 return false;
@@ -87,6 +104,8 @@ public:
         Release();
     }
 
+    void SetVolume(uint32_t Level) override { FVolume = Level; } // from the next piece on
+
 private:
     // Dropping first keeps the close from waiting for queued audio to play out.
     void Release()
@@ -101,6 +120,7 @@ private:
     std::mutex FCallMutex; // keeps Interrupt's drop apart from the other calls
     out123_handle* FHandle = nullptr;
     std::atomic<bool> FInterrupted = false;
+    std::atomic<uint32_t> FVolume = MCI_VOLUME_NORMAL;
     size_t FFrameBytes = 4;
     long FRate = 44100;
     FillEstimate FEstimate;
