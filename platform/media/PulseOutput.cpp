@@ -190,21 +190,30 @@ private:
     };
 
     // A level that came meanwhile goes before the output is let go; one that came as it was let go
-    // is sent by whoever takes it next, unless that is no one.
+    // goes now, unless another call has taken the output, which sends it. Without a stream ready it
+    // waits for one: a Start opens at it.
     void LeaveUse()
     {
-        if (RequestVolume())
-            Send();
-        FInUse.unlock();
-        if (FVolumePending && FInUse.try_lock())
-            LeaveUse();
+        for (;;) {
+            if (RequestVolume())
+                Send();
+            FInUse.unlock();
+            if (!FVolumePending || !FInUse.try_lock())
+                return;
+            if (!StreamReady()) {
+                FInUse.unlock();
+                return;
+            }
+        }
     }
+
+    bool StreamReady() const { return FStream && pa_stream_get_state(FStream) == PA_STREAM_READY; }
 
     // Asks the server for the level last given, if it has yet to be asked; the request goes with
     // the loop's next round.
     bool RequestVolume()
     {
-        if (!FVolumePending || !FStream || pa_stream_get_state(FStream) != PA_STREAM_READY)
+        if (!FVolumePending || !StreamReady())
             return false;
         FVolumePending = false;
         pa_cvolume Level;
