@@ -22,7 +22,7 @@
 // go (Write, Delay, Hearing), or to close one a command gave up on (FOutputLost, until which no play
 // starts). Every other call, the thread's or a command's, is made under FMutex, and a command
 // that takes the play (TakePlay) first waits until the thread is not Busy (Gone, when it quits)
-// before it calls the output. Interrupt alone may come at any time.
+// before it calls the output. Interrupt and SetVolume alone may come at any time.
 // The fields from FMutex to FRunWritten are read and written under FMutex; FPlaying is also read
 // without it. The decoder is the playback thread's, but for what never changes after the open, the
 // length (atomic) and its listener (SongLength's lock). The heard position (FHeard) is written under
@@ -33,10 +33,10 @@
 // Locks, in the order they are taken: FMutex, then an output's own, then FVolumeMutex. StorageWatch's
 // and OpenAside's are taken with no other held; SongLength's is held while the length sink is told,
 // so the sink sends no command (Close waits for it). FVolumeMutex is held while the volume sink is
-// told, inside a call of the output's (of any thread, FMutex held or not), so that sink sends no
-// command either. The volume (FVolume) is read and written from anywhere, never waiting. The thread holds FMutex only for work that does not wait:
-// what waits (a read, the output's answer) runs with the lock let go, and an output that failed is
-// closed without waiting for it.
+// told, inside a call of the output's (on any thread, FMutex held or not), so that sink sends no
+// command either. The volume (FVolume) is read and written from anywhere, never waiting. The thread
+// holds FMutex only for work that does not wait: what waits (a read, the output's answer) runs with
+// the lock let go, and an output that failed is closed without waiting for it.
 //
 // Limits (MediaLimits.h), and the most a command takes in all
 //   Play, Stop, Seek, Close   CommandLimit, 1 s, and what follows its deadline, which waits on
@@ -81,7 +81,6 @@ public:
     MCIERROR Play(MciNotifySink* Sink); // returns at once; the sink hears how the play ended
     MCIERROR Stop();                     // silences now; the position stays where it was heard
     MCIERROR Seek(int64_t Frame);        // sample-accurate, within 0..Length; playing goes on from there
-    // Positions count PCM frames at the song's own rate.
     // Thousandths of the normal level, 0 to MCI_VOLUME_NORMAL; the output plays at it from now on,
     // and the next play starts at it.
     MCIERROR SetVolume(uint32_t Level);
@@ -89,6 +88,7 @@ public:
     // until the close.
     uint32_t Volume() const { return FVolume; }
     void TellVolumeTo(MciNotifySink* Sink);
+    // Positions count PCM frames at the song's own rate.
     long Rate() const { return FDecoder->Rate(); }
     int64_t Length() const { return FDecoder->Length(); }
     int64_t Position() const { return FHeard.Heard(HeardClock::Clock::now()); }

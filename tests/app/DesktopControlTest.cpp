@@ -229,6 +229,25 @@ TEST_F(DesktopControl, NextAndPreviousAnswerAndChangeNothing)
     EXPECT_TRUE(Boxes.empty());
 }
 
+// The one rate there is: a write of 0 is a pause, as the interface has it, and any other changes nothing.
+TEST_F(DesktopControl, ARateOfZeroPausesAndAnyOtherChangesNothing)
+{
+    const auto SetRate = [&](double Rate) {
+        return Call("org.freedesktop.DBus.Properties", "Set", {Player, "Rate", QVariant::fromValue(QDBusVariant(Rate))});
+    };
+    EXPECT_EQ(SetRate(0.0).type(), QDBusMessage::ReplyMessage) << "with nothing open";
+    Open(Song("rate.mp3", 3));
+    ASSERT_EQ(Call(Player, "Play").type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(SetRate(2.0).type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(Status(), "Playing");
+    EXPECT_EQ(Of("Rate").toDouble(), 1.0);
+    ASSERT_TRUE(WaitFor([&] { return Position() > 200000; })) << "inside the song, so a pause shows";
+    EXPECT_EQ(SetRate(0.0).type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(Status(), "Paused");
+    EXPECT_TRUE(Says("PlaybackStatus", "Paused"));
+    EXPECT_TRUE(Boxes.empty());
+}
+
 // The volume is the media player's: kept with nothing open for the song opened next, and the open
 // device's once there is one. Each write is told; below 0 is silence, above the normal level is it.
 TEST_F(DesktopControl, VolumeIsTheSongsAndWithNothingOpenTheNextOnes)
