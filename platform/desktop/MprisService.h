@@ -48,7 +48,7 @@ public:
 
     // Serves on Bus; false when it is not connected or the name is taken, and then nothing is served.
     bool Register(QDBusConnection Bus);
-    void Changed(); // signals the status and the song where they differ from what was last signalled
+    void Changed(); // signals the status, the song and the volume where they differ from what was last signalled
     void Jumped();  // signals a jump of the position (Seeked)
     void Raise();   // for the root interface
     void Quit();    // for the root interface; the reply goes out first
