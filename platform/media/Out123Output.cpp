@@ -1,13 +1,13 @@
 #include "DeviceOutputs.h"
 #include "FillEstimate.h"
 #include "Mci.h"
+#include "SampleLevel.h"
 
 #include <out123.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
-#include <cstring>
 #include <mutex>
 
 namespace {
@@ -15,17 +15,6 @@ namespace {
 // Only ALSA: PulseAudio has an output of its own, and other modules, JACK among them, can hang when
 // their server is absent.
 constexpr const char* Driver = "alsa";
-
-// Scales 16-bit samples in place to Level thousandths of what they were.
-void Scale(unsigned char* Data, size_t Bytes, uint32_t Level)
-{
-    for (size_t At = 0; At + sizeof(int16_t) <= Bytes; At += sizeof(int16_t)) {
-        int16_t Sample;
-        std::memcpy(&Sample, Data + At, sizeof Sample);
-        Sample = static_cast<int16_t>(int32_t{Sample} * static_cast<int32_t>(Level) / int32_t{MCI_VOLUME_NORMAL});
-        std::memcpy(Data + At, &Sample, sizeof Sample);
-    }
-}
 
 // ALSA through libout123, which cannot say how much the device holds, so that is estimated from how
 // the writes wait. ALSA's device has no volume of the stream's own, so the samples are scaled for it.
@@ -63,7 +52,7 @@ public:
             // libout123 takes the buffer as writable (some modules swap bytes in place); ours is scratch.
             unsigned char* const Samples = const_cast<unsigned char*>(Data) + Done;
             if (const uint32_t Level = FVolume; Level != MCI_VOLUME_NORMAL)
-                Scale(Samples, Size, Level);
+                ScaleSamples(Samples, Size, Level);
             const size_t Played = out123_play(FHandle, Samples, Size);
             FEstimate.Wrote(static_cast<int64_t>(Played / FFrameBytes), Began, Clock::now());
             if (Played != Size && !FInterrupted)

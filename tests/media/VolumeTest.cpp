@@ -1,12 +1,16 @@
 // The volume command (MCI_SETAUDIO with the volume item) and its status: what the device takes and
 // refuses, what its output is given and when, and a level set outside the program (a sound server's
-// mixer), which the device reads back and tells its open's sink of.
+// mixer), which the device reads back and tells its open's sink of; and the scaling of samples for a
+// device with no volume of its own.
 #include "AudioOutput.h"
 #include "Commands.h"
 #include "Fixtures.h"
 #include "Mci.h"
+#include "SampleLevel.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include <atomic>
 #include <memory>
@@ -179,6 +183,32 @@ TEST_F(VolumeTest, ALevelSetOutsideIsReadBackAndToldOnce)
 
     MCI_GENERIC_PARMS Close{};
     EXPECT_EQ(mciSendCommand(Id, MCI_CLOSE, MCI_WAIT, &Close), 0u);
+}
+
+// Each sample is scaled alone, toward zero, the extremes included; a byte short of a sample is left.
+TEST(SampleLevel, ScalesEachSampleByTheLevelTowardZero)
+{
+    const struct {
+        int16_t Sample;
+        uint32_t Level;
+        int16_t Expected;
+    } Cases[] = {
+        {1000, 500, 500},    {-1000, 500, -500}, {32767, MCI_VOLUME_NORMAL, 32767}, {-32768, MCI_VOLUME_NORMAL, -32768},
+        {-32768, 0, 0},      {32767, 250, 8191}, {1, 999, 0},                       {-1, 999, 0},
+        {-32768, 1, -32},
+    };
+    std::vector<unsigned char> Data(std::size(Cases) * sizeof(int16_t) + 1, 0);
+    for (size_t I = 0; I < std::size(Cases); ++I)
+        std::memcpy(Data.data() + I * sizeof(int16_t), &Cases[I].Sample, sizeof(int16_t));
+    Data.back() = 0x7f;
+    for (size_t I = 0; I < std::size(Cases); ++I)
+        ScaleSamples(Data.data() + I * sizeof(int16_t), sizeof(int16_t) + (I + 1 == std::size(Cases)), Cases[I].Level);
+    for (size_t I = 0; I < std::size(Cases); ++I) {
+        int16_t Got;
+        std::memcpy(&Got, Data.data() + I * sizeof(int16_t), sizeof Got);
+        EXPECT_EQ(Got, Cases[I].Expected) << Cases[I].Sample << " at " << Cases[I].Level;
+    }
+    EXPECT_EQ(Data.back(), 0x7f);
 }
 
 } // namespace
