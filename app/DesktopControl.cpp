@@ -9,6 +9,7 @@
 #include <QScopedValueRollback>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -25,6 +26,7 @@ TDesktopControl::TDesktopControl(TForm1& Form)
       FLaunchers(*this, FOpens, ORRELIN_APP_ID)
 {
     Form.MediaPlayer1->OnPlaybackChange = [this](TObject*) { PlaybackChanged(); };
+    Form.MediaPlayer1->OnVolumeChange = [this](TObject*) { PublishSoon(); };
     Form.installEventFilter(this); // a drop waits for the gate
 }
 
@@ -32,6 +34,7 @@ TDesktopControl::~TDesktopControl()
 {
     FForm.removeEventFilter(this);
     FForm.MediaPlayer1->OnPlaybackChange = nullptr;
+    FForm.MediaPlayer1->OnVolumeChange = nullptr;
 }
 
 bool TDesktopControl::Register(QDBusConnection Bus)
@@ -163,4 +166,21 @@ std::optional<TMprisTrack> TDesktopControl::Track()
                        .Album = Utf8(Tag.Album()),
                        .Genre = Utf8(Tag.Genre()),
                        .Comment = Utf8(Tag.Comment())};
+}
+
+// The media player counts thousandths of the normal level, the sound server's 100 %, up to it.
+double TDesktopControl::Volume()
+{
+    return FForm.MediaPlayer1->Volume() / double(MCI_VOLUME_NORMAL);
+}
+
+void TDesktopControl::SetVolume(double Level)
+{
+    FForm.MediaPlayer1->SetVolume(static_cast<uint32_t>(std::lround(std::min(Level, 1.0) * MCI_VOLUME_NORMAL)));
+}
+
+// As the window manager's close box does.
+void TDesktopControl::Quit()
+{
+    FForm.Close();
 }

@@ -41,6 +41,9 @@ private:
     TPlaybackStatus Status() override;
     int64_t PositionUs() override;
     std::optional<TMprisTrack> Track() override;
+    double Volume() override;
+    void SetVolume(double Level) override;
+    void Quit() override;
 
     TForm1& FForm;
     TOpenGate FOpens{*this}; // shared by the services, the drop asks it too

@@ -29,6 +29,11 @@ public:
     virtual TPlaybackStatus Status() = 0;
     virtual int64_t PositionUs() = 0; // what is heard; 0 when nothing is open
     virtual std::optional<TMprisTrack> Track() = 0; // none when nothing is open
+    // The song's volume on the sound server, 1.0 its 100 %; with nothing playing, the one the next
+    // play starts at.
+    virtual double Volume() = 0;
+    virtual void SetVolume(double Level) = 0; // 0 or more
+    virtual void Quit() = 0; // the program's ordinary end, as closing its window
 
 protected:
     ~TMprisPlayer() = default;

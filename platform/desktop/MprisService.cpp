@@ -6,6 +6,7 @@
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QMetaObject>
 
 #include <exception>
 #include <limits>
@@ -59,8 +60,8 @@ QVariantMap TrackMetadata(const TMprisNames& Names, const std::optional<TMprisTr
     };
 }
 
-// org.mpris.MediaPlayer2, beside the player interface on its path. Raise is the one command; the
-// rest tells what the player is.
+// org.mpris.MediaPlayer2, beside the player interface on its path: Raise and Quit, and what the
+// player is. Its one window has a fixed size, so it is never full screen.
 class TRootInterface : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2")
@@ -68,6 +69,8 @@ class TRootInterface : public QDBusAbstractAdaptor {
     Q_PROPERTY(QString DesktopEntry READ DesktopEntry)
     Q_PROPERTY(bool CanRaise READ CanRaise)
     Q_PROPERTY(bool CanQuit READ CanQuit)
+    Q_PROPERTY(bool Fullscreen READ Fullscreen WRITE SetFullscreen)
+    Q_PROPERTY(bool CanSetFullscreen READ CanSetFullscreen)
     Q_PROPERTY(bool HasTrackList READ HasTrackList)
     Q_PROPERTY(QStringList SupportedUriSchemes READ SupportedUriSchemes)
     Q_PROPERTY(QStringList SupportedMimeTypes READ SupportedMimeTypes)
@@ -80,7 +83,10 @@ public:
     QString Identity() const { return FIdentity; }
     QString DesktopEntry() const { return FDesktopEntry; }
     bool CanRaise() const { return true; }
-    bool CanQuit() const { return false; }
+    bool CanQuit() const { return true; }
+    bool Fullscreen() const { return false; }
+    void SetFullscreen(bool) {}
+    bool CanSetFullscreen() const { return false; }
     bool HasTrackList() const { return false; }
     // Local songs only, as the window opens them.
     QStringList SupportedUriSchemes() const { return {QStringLiteral("file")}; }
@@ -88,6 +94,7 @@ public:
 
 public Q_SLOTS:
     void Raise() { FService.Raise(); }
+    void Quit() { FService.Quit(); }
 
 private:
     TMprisService& FService;
@@ -116,7 +123,7 @@ bool TMprisService::Register(QDBusConnection Bus)
 
 TMprisService::TSeen TMprisService::Now()
 {
-    return {FPlayer.Status(), FPlayer.Track()};
+    return {FPlayer.Status(), FPlayer.Track(), FPlayer.Volume()};
 }
 
 void TMprisService::Changed()
@@ -132,6 +139,8 @@ void TMprisService::Changed()
     if (Seen.Track.has_value() != FSignalled.Track.has_value())
         for (const char* Name : {"CanPlay", "CanPause", "CanSeek"})
             Properties[Name] = Seen.Track.has_value();
+    if (Seen.Volume != FSignalled.Volume)
+        Properties["Volume"] = Seen.Volume;
     FSignalled = std::move(Seen);
     if (Properties.isEmpty())
         return;
@@ -152,7 +161,8 @@ void TMprisService::Run(const std::function<void()>& Command)
     try {
         Command();
     } catch (const std::exception& Failure) {
-        sendErrorReply(QDBusError::Failed, QString::fromStdString(Failure.what()));
+        if (calledFromDBus()) // a property's write has no reply of its own to carry it
+            sendErrorReply(QDBusError::Failed, QString::fromStdString(Failure.what()));
         return;
     }
     Changed();
@@ -161,6 +171,12 @@ void TMprisService::Run(const std::function<void()>& Command)
 void TMprisService::Raise()
 {
     Run([this] { FPlayer.Raise(); });
+}
+
+// The program may end before the event loop runs again: the caller hears first that it was asked.
+void TMprisService::Quit()
+{
+    QMetaObject::invokeMethod(this, [this] { FPlayer.Quit(); }, Qt::QueuedConnection);
 }
 
 void TMprisService::Play()
@@ -222,6 +238,24 @@ QString TMprisService::PlaybackStatus() const
 QVariantMap TMprisService::Metadata() const
 {
     return TrackMetadata(FNames, FPlayer.Track());
+}
+
+// A rate of 0 is a pause; any other is the one there is.
+void TMprisService::SetRate(double Value)
+{
+    if (Value == 0.0)
+        Pause();
+}
+
+double TMprisService::Volume() const
+{
+    return FPlayer.Volume();
+}
+
+// Below 0 is silence.
+void TMprisService::SetVolume(double Value)
+{
+    Run([this, Value] { FPlayer.SetVolume(Value > 0.0 ? Value : 0.0); });
 }
 
 qlonglong TMprisService::Position() const

@@ -30,10 +30,11 @@ class TMprisService : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2.Player")
     Q_PROPERTY(QString PlaybackStatus READ PlaybackStatus)
-    Q_PROPERTY(double Rate READ Rate)
+    Q_PROPERTY(double Rate READ Rate WRITE SetRate)
     Q_PROPERTY(double MinimumRate READ Rate)
     Q_PROPERTY(double MaximumRate READ Rate)
     Q_PROPERTY(QVariantMap Metadata READ Metadata)
+    Q_PROPERTY(double Volume READ Volume WRITE SetVolume)
     Q_PROPERTY(qlonglong Position READ Position)
     Q_PROPERTY(bool CanGoNext READ CanGoNext)
     Q_PROPERTY(bool CanGoPrevious READ CanGoNext)
@@ -47,13 +48,16 @@ public:
 
     // Serves on Bus; false when it is not connected or the name is taken, and then nothing is served.
     bool Register(QDBusConnection Bus);
-    void Changed(); // signals the status and the song where they differ from what was last signalled
+    void Changed(); // signals the status, the song and the volume where they differ from what was last signalled
     void Jumped();  // signals a jump of the position (Seeked)
     void Raise();   // for the root interface
+    void Quit();    // for the root interface; the reply goes out first
 
 public Q_SLOTS:
     // Inside a call from the bus. A command that fails answers the caller with an error carrying the
     // failure's message; one that succeeds signals what it changed. Positions count microseconds.
+    Q_SCRIPTABLE void Next() {}     // one song at a time: there is no other
+    Q_SCRIPTABLE void Previous() {}
     Q_SCRIPTABLE void Play();
     Q_SCRIPTABLE void Pause();
     Q_SCRIPTABLE void Stop();
@@ -69,12 +73,16 @@ private:
     struct TSeen {
         TPlaybackStatus Status;
         std::optional<TMprisTrack> Track;
+        double Volume;
     };
     TSeen Now();
     void Run(const std::function<void()>& Command);
 
     QString PlaybackStatus() const;
     double Rate() const { return 1.0; } // the one rate there is
+    void SetRate(double Value);
+    double Volume() const;
+    void SetVolume(double Value);
     QVariantMap Metadata() const;
     qlonglong Position() const;
     bool CanGoNext() const { return false; } // one song at a time

@@ -36,6 +36,24 @@ public:
     // Closes the device, silencing it first, waiting no later than Deadline; the next Start opens it
     // again.
     virtual void Close(Clock::time_point Deadline) = 0;
+
+    // The level the stream plays at, in thousandths of the normal one (MCI_VOLUME_NORMAL). May come
+    // at any time from any thread, as Interrupt may; a stream that plays takes it at once or within
+    // its next call, and every Start opens at the last level given. An output nobody hears has none.
+    virtual void SetVolume(uint32_t) {}
+    // Told, inside a call of the output's, of a level set outside the program (the sound server's
+    // mixer). Set before the first Start.
+    void ListenToVolume(std::function<void(uint32_t Permille)> Listener) { FVolumeListener = std::move(Listener); }
+
+protected:
+    void TellVolume(uint32_t Permille) const
+    {
+        if (FVolumeListener)
+            FVolumeListener(Permille);
+    }
+
+private:
+    std::function<void(uint32_t)> FVolumeListener;
 };
 
 using AudioOutputFactory = std::function<std::unique_ptr<AudioOutput>()>;

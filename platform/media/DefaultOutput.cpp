@@ -1,4 +1,5 @@
 #include "DeviceOutputs.h"
+#include "Mci.h"
 
 #include <array>
 
@@ -13,6 +14,8 @@ public:
     {
         for (const auto Make : Choices) {
             FChosen = Make();
+            FChosen->ListenToVolume([this](uint32_t Permille) { TellVolume(Permille); });
+            FChosen->SetVolume(FVolume);
             if (FChosen->Start(Rate, Channels, Deadline))
                 return true;
             if (FChosen->NoAnswer())
@@ -35,12 +38,20 @@ public:
         if (FChosen)
             FChosen->Close(Deadline);
     }
+    // From the commands' thread, as Start, so it never meets a replacement of the chosen output.
+    void SetVolume(uint32_t Permille) override
+    {
+        FVolume = Permille;
+        if (FChosen)
+            FChosen->SetVolume(Permille);
+    }
 
 private:
     static constexpr std::array Choices{&MakePulseOutput, &MakeAlsaOutput};
 
     // Replaced only by Start, which no other call overlaps; the last one tried stays when none starts.
     std::unique_ptr<DeviceOutput> FChosen;
+    uint32_t FVolume = MCI_VOLUME_NORMAL; // the level each output chosen starts at
 };
 
 AudioOutputFactory& Factory()

@@ -97,10 +97,11 @@ MCIERROR OpenDevice(uint32_t Flags, MCI_OPEN_PARMS* Params)
     DeviceTable& Devices = Table();
     std::shared_ptr<MpegDevice> Device;
     const MCIDEVICEID Id = Devices.LastId + 1;
-    auto* LengthSink = reinterpret_cast<MciNotifySink*>(Params->dwCallback);
-    if (const MCIERROR Error = MpegDevice::Open(Id, Params->lpstrElementName, LengthSink, Device))
+    auto* Sink = reinterpret_cast<MciNotifySink*>(Params->dwCallback);
+    if (const MCIERROR Error = MpegDevice::Open(Id, Params->lpstrElementName, Sink, Device))
         return Error;
     Devices.LastId = Id;
+    Device->TellVolumeTo(Sink);
     // Song fractions need a length to be fractions of.
     const uint32_t Format = Device->Length() > 0 ? MCI_FORMAT_SONG_FRACTION : MCI_FORMAT_MILLISECONDS;
     Devices.Devices.emplace(Id, OpenMedia(std::move(Device), Format));
@@ -120,6 +121,7 @@ MCIERROR Status(const OpenMedia& Media, uint32_t Flags, MCI_STATUS_PARMS* Params
     case MCI_STATUS_POSITION: Params->dwReturn = Media.UnitsOf(Device.Position()); return 0;
     case MCI_STATUS_MODE: Params->dwReturn = Device.Playing() ? MCI_MODE_PLAY : MCI_MODE_STOP; return 0;
     case MCI_STATUS_TIME_FORMAT: Params->dwReturn = Media.TimeFormat; return 0;
+    case MCI_DGV_STATUS_VOLUME: Params->dwReturn = Device.Volume(); return 0;
     default: return MCIERR_BAD_CONSTANT;
     }
 }
@@ -134,6 +136,21 @@ MCIERROR Set(OpenMedia& Media, uint32_t Flags, MCI_SET_PARMS* Params)
     if (Params->dwTimeFormat != MCI_FORMAT_MILLISECONDS && Params->dwTimeFormat != MCI_FORMAT_SONG_FRACTION)
         return MCIERR_BAD_TIME_FORMAT;
     Media.TimeFormat = Params->dwTimeFormat;
+    return 0;
+}
+
+// The volume is the one audio item.
+MCIERROR SetAudio(MpegDevice& Device, uint32_t Flags, MCI_DGV_SETAUDIO_PARMS* Params)
+{
+    if (Params == nullptr)
+        return MCIERR_NULL_PARAMETER_BLOCK;
+    if ((Flags & MCI_DGV_SETAUDIO_ITEM) == 0 || (Flags & MCI_DGV_SETAUDIO_VALUE) == 0)
+        return MCIERR_MISSING_PARAMETER;
+    if (Params->dwItem != MCI_DGV_SETAUDIO_VOLUME)
+        return MCIERR_BAD_CONSTANT;
+    if (Params->dwValue > MCI_VOLUME_NORMAL)
+        return MCIERR_OUTOFRANGE;
+    Device.SetVolume(Params->dwValue);
     return 0;
 }
 
@@ -206,6 +223,7 @@ MCIERROR mciSendCommand(MCIDEVICEID Id, uint32_t Command, uint32_t Flags, void* 
     case MCI_SEEK: return Seek(*Media, Flags, static_cast<MCI_SEEK_PARMS*>(Params));
     case MCI_STATUS: return Status(*Media, Flags, static_cast<MCI_STATUS_PARMS*>(Params));
     case MCI_SET: return Set(*Media, Flags, static_cast<MCI_SET_PARMS*>(Params));
+    case MCI_SETAUDIO: return SetAudio(*Device, Flags, static_cast<MCI_DGV_SETAUDIO_PARMS*>(Params));
     case MCI_GETDEVCAPS: return Capabilities(Flags, static_cast<MCI_GETDEVCAPS_PARMS*>(Params));
     default: return MCIERR_UNRECOGNIZED_COMMAND;
     }

@@ -18,6 +18,7 @@ constexpr uint32_t MCI_STOP = 0x0808;
 constexpr uint32_t MCI_GETDEVCAPS = 0x080B;
 constexpr uint32_t MCI_SET = 0x080D;
 constexpr uint32_t MCI_STATUS = 0x0814;
+constexpr uint32_t MCI_SETAUDIO = 0x0873; // the digital-video devices' command, which audio devices take too
 
 // Flags shared by every command
 constexpr uint32_t MCI_NOTIFY = 0x1;
@@ -31,12 +32,21 @@ constexpr uint32_t MCI_STATUS_ITEM = 0x100;
 constexpr uint32_t MCI_SEEK_TO_START = 0x100;
 constexpr uint32_t MCI_GETDEVCAPS_ITEM = 0x100;
 constexpr uint32_t MCI_SET_TIME_FORMAT = 0x400;
+constexpr uint32_t MCI_DGV_SETAUDIO_ITEM = 0x00800000;
+constexpr uint32_t MCI_DGV_SETAUDIO_VALUE = 0x01000000;
 
 // Status items
 constexpr uint32_t MCI_STATUS_LENGTH = 1;
 constexpr uint32_t MCI_STATUS_POSITION = 2;
 constexpr uint32_t MCI_STATUS_MODE = 4;
 constexpr uint32_t MCI_STATUS_TIME_FORMAT = 6;
+constexpr uint32_t MCI_DGV_STATUS_VOLUME = 0x4019;
+
+// Audio items (MCI_SETAUDIO)
+constexpr uint32_t MCI_DGV_SETAUDIO_VOLUME = 0x4002;
+// Volumes count thousandths of the normal level, which is the sound server's 100 %: a device opens
+// at it, and takes 0 to it. Another program (the server's mixer) may set one above it.
+constexpr uint32_t MCI_VOLUME_NORMAL = 1000;
 
 // Time formats (MCI_SET_TIME_FORMAT, MCI_STATUS_TIME_FORMAT)
 constexpr uint32_t MCI_FORMAT_MILLISECONDS = 0;
@@ -122,6 +132,14 @@ struct MCI_SET_PARMS {
     uint32_t dwTimeFormat;
     uint32_t dwAudio;
 };
+struct MCI_DGV_SETAUDIO_PARMS {
+    DWORD_PTR dwCallback;
+    uint32_t dwItem;
+    uint32_t dwValue;
+    uint32_t dwOver;
+    const char* lpstrAlgorithm;
+    const char* lpstrQuality;
+};
 struct MCI_GETDEVCAPS_PARMS {
     DWORD_PTR dwCallback;
     uint32_t dwReturn;
@@ -131,11 +149,13 @@ struct MCI_GETDEVCAPS_PARMS {
 // Receives completion notices. Called on the service's playback thread, or inside the command that
 // ends a play (a later play, a stop, a close); never after the device that sends them has been closed.
 // The sink given as an open's callback also hears, on a thread of the service's, that the device's
-// length changed by itself (a scan counted the song's frames after the open).
+// length changed by itself (a scan counted the song's frames after the open), and that its volume
+// was set outside the program (the sound server's mixer); it sends no command meanwhile.
 class MciNotifySink {
 public:
     virtual void Notify(MCIDEVICEID Device, uint32_t NotifyCode) = 0;
     virtual void LengthChanged(MCIDEVICEID) {}
+    virtual void VolumeChanged(MCIDEVICEID) {}
 
 protected:
     ~MciNotifySink() = default;

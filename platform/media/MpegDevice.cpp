@@ -43,12 +43,14 @@ MpegDevice::MpegDevice(MCIDEVICEID Id, std::unique_ptr<Decoder> Source)
       FBlock(static_cast<size_t>(FDecoder->Rate() / BlocksPerSecond) * FDecoder->FrameBytes())
 {
     FHeard.Hold(0);
+    FOutput->ListenToVolume([this](uint32_t Level) { VolumeHeard(Level); });
 }
 
 MCIERROR MpegDevice::Close()
 {
     const auto Deadline = Clock::now() + CommandLimit;
     FDecoder->ListenToLength(nullptr);
+    TellVolumeTo(nullptr);
     std::unique_lock Lock(FMutex);
     MciNotifySink* Sink = FPlay ? std::exchange(FSink, nullptr) : nullptr;
     FQuit = true;

@@ -22,7 +22,7 @@
 // go (Write, Delay, Hearing), or to close one a command gave up on (FOutputLost, until which no play
 // starts). Every other call, the thread's or a command's, is made under FMutex, and a command
 // that takes the play (TakePlay) first waits until the thread is not Busy (Gone, when it quits)
-// before it calls the output. Interrupt alone may come at any time.
+// before it calls the output. Interrupt and SetVolume alone may come at any time.
 // The fields from FMutex to FRunWritten are read and written under FMutex; FPlaying is also read
 // without it. The decoder is the playback thread's, but for what never changes after the open, the
 // length (atomic) and its listener (SongLength's lock). The heard position (FHeard) is written under
@@ -30,11 +30,13 @@
 // thread sets it, and the thread's late word cannot undo that. It is read from anywhere, never
 // waiting. Sinks are told with no lock held.
 //
-// Locks, in the order they are taken: FMutex, then an output's own. StorageWatch's and OpenAside's
-// are taken with no other held; SongLength's is held while the length sink is told, so the sink
-// sends no command (Close waits for it). The thread holds FMutex only for work that does not wait:
-// what waits (a read, the output's answer) runs with the lock let go, and an output that failed is
-// closed without waiting for it.
+// Locks, in the order they are taken: FMutex, then an output's own, then FVolumeMutex. StorageWatch's
+// and OpenAside's are taken with no other held; SongLength's is held while the length sink is told,
+// so the sink sends no command (Close waits for it). FVolumeMutex is held while the volume sink is
+// told, inside a call of the output's (on any thread, FMutex held or not), so that sink sends no
+// command either. The volume (FVolume) is read and written from anywhere, never waiting. The thread
+// holds FMutex only for work that does not wait: what waits (a read, the output's answer) runs with
+// the lock let go, and an output that failed is closed without waiting for it.
 //
 // Limits (MediaLimits.h), and the most a command takes in all
 //   Play, Stop, Seek, Close   CommandLimit, 1 s, and what follows its deadline, which waits on
@@ -44,6 +46,8 @@
 //                             (Close too, while the thread is still in the output), and the
 //                             position stays where it was heard.
 //   Stop or Seek while stopped   the lock only. The status takes no lock.
+//   SetVolume                 no lock of the device's; the output sends the level at once when no
+//                             call of its own is under way, or leaves it to that call.
 //   Open                      no bound while slow storage answers: it gives up once a request of
 //                             the storage has had no answer for StorageSilenceLimit, 5 s.
 //   the thread's own waits    AnswerLimit, 1 s, for each request of the sound server; one that is
@@ -77,6 +81,13 @@ public:
     MCIERROR Play(MciNotifySink* Sink); // returns at once; the sink hears how the play ended
     MCIERROR Stop();                     // silences now; the position stays where it was heard
     MCIERROR Seek(int64_t Frame);        // sample-accurate, within 0..Length; playing goes on from there
+    // Thousandths of the normal level, 0 to MCI_VOLUME_NORMAL; the output plays at it from now on,
+    // and the next play starts at it.
+    MCIERROR SetVolume(uint32_t Level);
+    // The level given last, or set outside since (the sound server's mixer), of which Sink hears
+    // until the close.
+    uint32_t Volume() const { return FVolume; }
+    void TellVolumeTo(MciNotifySink* Sink);
     // Positions count PCM frames at the song's own rate.
     long Rate() const { return FDecoder->Rate(); }
     int64_t Length() const { return FDecoder->Length(); }
@@ -120,6 +131,7 @@ private:
     void MoveTo(int64_t Frame);
     void Resume();
     void Notify(MciNotifySink* Sink, uint32_t Code) const;
+    void VolumeHeard(uint32_t Level);
 
     const MCIDEVICEID FId;
     std::unique_ptr<Decoder> FDecoder;
@@ -141,6 +153,10 @@ private:
     std::atomic<bool> FPlaying = false;
     int64_t FRunStart = 0;   // frame the current run of playing began at
     int64_t FRunWritten = 0; // frames given to the output since
+
+    std::atomic<uint32_t> FVolume = MCI_VOLUME_NORMAL;
+    std::mutex FVolumeMutex;
+    MciNotifySink* FVolumeSink = nullptr; // under FVolumeMutex
 
     std::thread FThread;
 };

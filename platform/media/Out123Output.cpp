@@ -1,10 +1,13 @@
 #include "DeviceOutputs.h"
 #include "FillEstimate.h"
+#include "Mci.h"
+#include "SampleLevel.h"
 
 #include <out123.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 
 namespace {
@@ -14,7 +17,7 @@ namespace {
 constexpr const char* Driver = "alsa";
 
 // ALSA through libout123, which cannot say how much the device holds, so that is estimated from how
-// the writes wait.
+// the writes wait. ALSA's device has no volume of the stream's own, so the samples are scaled for it.
 class Out123Output final : public DeviceOutput {
 public:
     ~Out123Output() override { Release(); }
@@ -47,7 +50,10 @@ public:
             const size_t Size = std::min(Piece, Bytes - Done);
             const auto Began = Clock::now();
             // libout123 takes the buffer as writable (some modules swap bytes in place); ours is scratch.
-            const size_t Played = out123_play(FHandle, const_cast<unsigned char*>(Data) + Done, Size);
+            unsigned char* const Samples = const_cast<unsigned char*>(Data) + Done;
+            if (const uint32_t Level = FVolume; Level != MCI_VOLUME_NORMAL)
+                ScaleSamples(Samples, Size, Level);
+            const size_t Played = out123_play(FHandle, Samples, Size);
             FEstimate.Wrote(static_cast<int64_t>(Played / FFrameBytes), Began, Clock::now());
             if (Played != Size && !FInterrupted)
                 return false;
@@ -87,6 +93,8 @@ public:
         Release();
     }
 
+    void SetVolume(uint32_t Level) override { FVolume = Level; } // from the next piece on
+
 private:
     // Dropping first keeps the close from waiting for queued audio to play out.
     void Release()
@@ -101,6 +109,7 @@ private:
     std::mutex FCallMutex; // keeps Interrupt's drop apart from the other calls
     out123_handle* FHandle = nullptr;
     std::atomic<bool> FInterrupted = false;
+    std::atomic<uint32_t> FVolume = MCI_VOLUME_NORMAL;
     size_t FFrameBytes = 4;
     long FRate = 44100;
     FillEstimate FEstimate;

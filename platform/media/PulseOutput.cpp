@@ -1,5 +1,6 @@
 #include "DeviceOutputs.h"
 #include "MediaLimits.h"
+#include "Mci.h"
 
 #include <pulse/pulseaudio.h>
 
@@ -10,6 +11,7 @@
 #include <atomic>
 #include <climits>
 #include <initializer_list>
+#include <mutex>
 #include <utility>
 
 namespace {
@@ -34,6 +36,18 @@ constexpr int FreeSendRounds = 8;
 // over that span.
 constexpr auto CountLife = 4s;
 
+// The server's volumes against MCI's thousandths of the normal level, rounded to the nearest: a
+// level given comes back the same from the server.
+pa_volume_t ServerVolume(uint32_t Permille)
+{
+    return static_cast<pa_volume_t>((uint64_t{Permille} * PA_VOLUME_NORM + 500) / 1000);
+}
+
+uint32_t Permille(pa_volume_t Volume)
+{
+    return static_cast<uint32_t>((uint64_t{Volume} * 1000 + PA_VOLUME_NORM / 2) / PA_VOLUME_NORM);
+}
+
 // What the server sees: a music player, under the program's name and icon.
 pa_proplist* Properties(std::initializer_list<std::pair<const char*, const char*>> Pairs)
 {
@@ -46,7 +60,10 @@ pa_proplist* Properties(std::initializer_list<std::pair<const char*, const char*
 // The main loop is ours, not a thread of libpulse's: it runs only inside our own waits, on the thread
 // that calls, so a block of audio costs one wake-up (the server's request) instead of a handful passed
 // between two threads. No two threads use the output at once; Interrupt only wakes the loop, through
-// a descriptor of our own that stays readable until the loop has seen it.
+// a descriptor of our own that stays readable until the loop has seen it. SetVolume, from another
+// thread, sends the level itself when no call is under way, or leaves it to the call that is: the
+// loop sends it at its next round, the call at its end at the latest. The volume is the stream's
+// own on the server, so the samples go as decoded.
 class PulseOutput final : public DeviceOutput {
 public:
     PulseOutput() : FInterruptFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
@@ -61,6 +78,7 @@ public:
 
     bool Start(long Rate, int Channels, Clock::time_point Deadline) override
     {
+        const InUse Call(*this);
         if (FInterruptFd < 0)
             return false;
         FSpec = {PA_SAMPLE_S16NE, static_cast<uint32_t>(Rate), static_cast<uint8_t>(Channels)};
@@ -81,6 +99,7 @@ public:
 
     bool Write(const unsigned char* Data, size_t Bytes) override
     {
+        const InUse Call(*this);
         if (!FLoop)
             return false;
         size_t Done = 0;
@@ -117,6 +136,7 @@ public:
     // the sink must not pull the position back before a seek's target.
     int64_t Delay(Clock::time_point Now) override
     {
+        const InUse Call(*this);
         if (!FLoop)
             return 0;
         if (!Failed() && CountStale(Now) && !FInterrupted)
@@ -131,15 +151,80 @@ public:
 
     bool Drop(Clock::time_point Deadline) override
     {
+        const InUse Call(*this);
         if (!FLoop)
             return true;
         Flush(Deadline);
         return !Failed();
     }
 
-    void Close(Clock::time_point Deadline) override { Release(Deadline); }
+    void Close(Clock::time_point Deadline) override
+    {
+        const InUse Call(*this);
+        Release(Deadline);
+    }
+
+    void SetVolume(uint32_t Level) override
+    {
+        FVolume = Level;
+        FVolumePending = true;
+        if (FInUse.try_lock()) {
+            LeaveUse();
+            return;
+        }
+        const uint64_t One = 1;
+        (void)!write(FInterruptFd, &One, sizeof One); // the loop's next round sends it
+    }
 
 private:
+    // Held through each call but Interrupt's and the queries' that touch no connection.
+    class InUse {
+    public:
+        explicit InUse(PulseOutput& Output) : FOutput(Output) { Output.FInUse.lock(); }
+        ~InUse() { FOutput.LeaveUse(); }
+        InUse(const InUse&) = delete;
+        InUse& operator=(const InUse&) = delete;
+
+    private:
+        PulseOutput& FOutput;
+    };
+
+    // A level that came meanwhile goes before the output is let go; one that came as it was let go
+    // goes now, unless another call has taken the output, which sends it. Without a stream ready it
+    // waits for one: a Start opens at it.
+    void LeaveUse()
+    {
+        for (;;) {
+            if (RequestVolume())
+                Send();
+            FInUse.unlock();
+            if (!FVolumePending || !FInUse.try_lock())
+                return;
+            if (!StreamReady()) {
+                FInUse.unlock();
+                return;
+            }
+        }
+    }
+
+    bool StreamReady() const { return FStream && pa_stream_get_state(FStream) == PA_STREAM_READY; }
+
+    // Asks the server for the level last given, if it has yet to be asked; the request goes with
+    // the loop's next round.
+    bool RequestVolume()
+    {
+        if (!FVolumePending || !StreamReady())
+            return false;
+        FVolumePending = false;
+        pa_cvolume Level;
+        pa_cvolume_set(&Level, FSpec.channels, ServerVolume(FVolume));
+        pa_operation* Operation = pa_context_set_sink_input_volume(FContext, pa_stream_get_index(FStream), &Level, nullptr, nullptr);
+        if (!Operation)
+            return false;
+        pa_operation_unref(Operation);
+        return true;
+    }
+
     // What the server said was queued, at At, with Written frames written then.
     struct Count {
         bool Valid = false;
@@ -191,6 +276,10 @@ private:
         pa_context_set_state_callback(FContext, Wake, this);
         if (pa_context_connect(FContext, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 || !AwaitReady(Deadline))
             return false;
+        // The server's mixer may set the stream's volume; it tells of every change of a stream.
+        pa_context_set_subscribe_callback(FContext, StreamChanged, this);
+        if (pa_operation* Subscribing = pa_context_subscribe(FContext, PA_SUBSCRIPTION_MASK_SINK_INPUT, nullptr, nullptr))
+            pa_operation_unref(Subscribing);
         pa_proplist* Music = Properties({{PA_PROP_MEDIA_ROLE, "music"}});
         FStream = pa_stream_new_with_proplist(FContext, "Playback", &FSpec, nullptr, Music);
         pa_proplist_free(Music);
@@ -200,7 +289,11 @@ private:
         pa_stream_set_write_callback(FStream, Writable, this);
         pa_stream_set_underflow_callback(FStream, Underflowed, this);
         const pa_buffer_attr Buffer = Attributes();
-        if (pa_stream_connect_playback(FStream, nullptr, &Buffer, Flags, nullptr, nullptr) < 0 ||
+        FVolumePending = false; // the stream starts at the level
+        FVolumeHeard = FVolume;
+        pa_cvolume Level;
+        pa_cvolume_set(&Level, FSpec.channels, ServerVolume(FVolumeHeard));
+        if (pa_stream_connect_playback(FStream, nullptr, &Buffer, Flags, &Level, nullptr) < 0 ||
             !AwaitReady(Deadline))
             return false;
         const pa_buffer_attr* Granted = pa_stream_get_buffer_attr(FStream);
@@ -338,6 +431,7 @@ private:
         if (pa_mainloop_prepare(FLoop, static_cast<int>(std::clamp<int64_t>(Usec, 0, INT_MAX))) < 0 ||
             pa_mainloop_poll(FLoop) < 0 || pa_mainloop_dispatch(FLoop) < 0)
             FLoopFailed = true;
+        RequestVolume();
     }
 
     // Nothing runs the loop between our calls: what a write queued goes to the server before it
@@ -391,6 +485,31 @@ private:
         static_cast<PulseOutput*>(Self)->Signal();
     }
     static void Completed(pa_stream* Stream, int, void* Self) { Wake(Stream, Self); }
+    // A change of our stream may be of its volume: the server is asked what it is now.
+    static void StreamChanged(pa_context* Context, pa_subscription_event_type_t Event, uint32_t Index, void* Self)
+    {
+        auto* Output = static_cast<PulseOutput*>(Self);
+        if ((Event & PA_SUBSCRIPTION_EVENT_TYPE_MASK) != PA_SUBSCRIPTION_EVENT_CHANGE || !Output->FStream ||
+            Index != pa_stream_get_index(Output->FStream))
+            return;
+        if (pa_operation* Asking = pa_context_get_sink_input_info(Context, Index, Described, Self))
+            pa_operation_unref(Asking);
+    }
+    // The loudest channel's level, as the server's mixer shows a stream's. A level given since
+    // the change stands.
+    static void Described(pa_context*, const pa_sink_input_info* Info, int, void* Self)
+    {
+        auto* Output = static_cast<PulseOutput*>(Self);
+        if (!Info)
+            return;
+        const uint32_t Level = Permille(pa_cvolume_max(&Info->volume));
+        if (Level == Output->FVolumeHeard)
+            return;
+        Output->FVolumeHeard = Level;
+        if (!Output->FVolumePending)
+            Output->FVolume = Level;
+        Output->TellVolume(Level);
+    }
     static void Underflowed(pa_stream*, void* Self)
     {
         auto* Output = static_cast<PulseOutput*>(Self);
@@ -415,6 +534,10 @@ private:
     bool FPrebuffered = false;  // the server holds playback back until more than a frame is queued
     Count FCount;
     bool FHearing = true; // as of the last Delay, for the playback thread
+    std::mutex FInUse;
+    std::atomic<uint32_t> FVolume = MCI_VOLUME_NORMAL; // the level the stream is to play at
+    std::atomic<bool> FVolumePending = false;           // given, and the server not asked for it yet
+    uint32_t FVolumeHeard = MCI_VOLUME_NORMAL;          // the stream's as the server last told
 };
 
 } // namespace

@@ -39,7 +39,7 @@ TMPNotifyValues NotifyValueOf(uint32_t NotifyCode)
 
 } // namespace
 
-// The notice sink handed to the service as callback (the open's too, for the length). Notices arrive on the playback thread and are
+// The notice sink handed to the service as callback (the open's too, for the length and the volume). Notices arrive on the playback thread and are
 // carried to the UI thread as queued calls on Context, which dies with the player, so a notice
 // still queued then is never delivered.
 struct TMediaPlayer::TState final : MciNotifySink {
@@ -53,6 +53,10 @@ struct TMediaPlayer::TState final : MciNotifySink {
     void LengthChanged(MCIDEVICEID Device) override
     {
         QMetaObject::invokeMethod(&Context, [this, Device] { Player.DeliverLength(Device); }, Qt::QueuedConnection);
+    }
+    void VolumeChanged(MCIDEVICEID Device) override
+    {
+        QMetaObject::invokeMethod(&Context, [this, Device] { Player.DeliverVolume(Device); }, Qt::QueuedConnection);
     }
     DWORD_PTR Callback() { return reinterpret_cast<DWORD_PTR>(static_cast<MciNotifySink*>(this)); }
 
@@ -154,6 +158,8 @@ void TMediaPlayer::Open()
     if (Failure == 0) {
         FState->DeviceID = Open.wDeviceID;
         ReadDeviceFacts();
+        if (FVolume != MCI_VOLUME_NORMAL)
+            SendVolume();
     }
     Changed(pcOpen);
     if (Failure != 0)

@@ -51,6 +51,16 @@ public:
     uint32_t TimeFormat();
     void SetTimeFormat(uint32_t Value);
 
+    // The open device's volume in thousandths of the normal level (MCI_VOLUME_NORMAL), as last set
+    // or told; with none open, the level the next open starts at. The write stores it and, with a
+    // device open, sends MCI_SETAUDIO with MCI_WAIT, its result recorded only. A device opens at the
+    // normal level: after an open, a level other than that is sent so.
+    uint32_t Volume() const;
+    void SetVolume(uint32_t Value);
+    // The open device's volume was set outside the program (the sound server's mixer); on the UI
+    // thread, Volume telling the new level.
+    std::function<void(TObject* Sender)> OnVolumeChange;
+
     MCIDEVICEID DeviceID() const; // 0 when no device is open
     MCIERROR Error() const;       // result of the last command sent
     TMPNotifyValues NotifyValue() const;
@@ -79,6 +89,9 @@ private:
     bool AtEnd();
     void Deliver(MCIDEVICEID Device, uint32_t NotifyCode);
     void DeliverLength(MCIDEVICEID Device);
+    void SendVolume();
+    void DeliverVolume(MCIDEVICEID Device);
 
     std::unique_ptr<TState> FState;
+    uint32_t FVolume = MCI_VOLUME_NORMAL;
 };

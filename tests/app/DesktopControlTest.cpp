@@ -9,6 +9,7 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <QEvent>
 
 #include <gtest/gtest.h>
 
@@ -51,6 +52,19 @@ public Q_SLOTS:
             Changes.push_back(Changed);
     }
     void Seeked(qlonglong Position) { Seeks.push_back(Position); }
+};
+
+// Counts the close events a window gets.
+class CloseWatch : public QObject {
+public:
+    int Count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* Event) override
+    {
+        Count += Event->type() == QEvent::Close;
+        return false;
+    }
 };
 
 QVariantMap MapOf(const QVariant& Value)
@@ -170,18 +184,103 @@ TEST_F(DesktopControl, WithNothingOpenTheCommandsAnswerTheDeviceErrorAndNoBoxSho
         EXPECT_EQ(Of(Name).toDouble(), 1.0) << Name;
 }
 
-TEST_F(DesktopControl, TheRootInterfaceNamesThePlayerAndRaisesItsWindow)
+TEST_F(DesktopControl, TheRootInterfaceNamesThePlayerRaisesItsWindowAndQuits)
 {
     EXPECT_EQ(Property(Root, "Identity").toString(), "Orrelin");
     EXPECT_EQ(Property(Root, "DesktopEntry").toString(), "io.github.orrelin.Orrelin");
     EXPECT_TRUE(Property(Root, "CanRaise").toBool());
-    EXPECT_FALSE(Property(Root, "CanQuit").toBool());
+    EXPECT_TRUE(Property(Root, "CanQuit").toBool());
     EXPECT_FALSE(Property(Root, "HasTrackList").toBool());
+    EXPECT_FALSE(Property(Root, "CanSetFullscreen").toBool());
+    EXPECT_EQ(Call("org.freedesktop.DBus.Properties", "Set", {Root, "Fullscreen", QVariant::fromValue(QDBusVariant(true))}).type(),
+              QDBusMessage::ReplyMessage);
+    EXPECT_FALSE(Property(Root, "Fullscreen").toBool()) << "a window of fixed size";
     EXPECT_EQ(Property(Root, "SupportedUriSchemes").toStringList(), QStringList{"file"});
     EXPECT_EQ(Property(Root, "SupportedMimeTypes").toStringList(), QStringList{"audio/mpeg"});
     EXPECT_FALSE(Form->isVisible());
     EXPECT_EQ(Call(Root, "Raise").type(), QDBusMessage::ReplyMessage);
     EXPECT_TRUE(Form->isVisible());
+
+    // As the window manager's close box: the main window gets a close, which ends the program.
+    CloseWatch Closes;
+    Form->installEventFilter(&Closes);
+    EXPECT_EQ(Call(Root, "Quit").type(), QDBusMessage::ReplyMessage);
+    EXPECT_TRUE(WaitFor([&] { return !Form->isVisible(); }));
+    EXPECT_EQ(Closes.Count, 1);
+    Form->removeEventFilter(&Closes);
+}
+
+// One song at a time: there is no next or previous one, and asking for it changes nothing.
+TEST_F(DesktopControl, NextAndPreviousAnswerAndChangeNothing)
+{
+    for (const char* Method : {"Next", "Previous"})
+        EXPECT_EQ(Call(Player, Method).type(), QDBusMessage::ReplyMessage) << Method << " with nothing open";
+    Open(Song("one.mp3", 3));
+    const QVariantMap Track = Metadata();
+    Call(Player, "SetPosition", {Track.value("mpris:trackid"), qlonglong(1000000)});
+    ASSERT_EQ(Call(Player, "Play").type(), QDBusMessage::ReplyMessage);
+    const size_t Seeks = Heard.Seeks.size();
+    for (const char* Method : {"Next", "Previous"}) {
+        EXPECT_EQ(Call(Player, Method).type(), QDBusMessage::ReplyMessage) << Method;
+        EXPECT_EQ(Status(), "Playing") << Method;
+        EXPECT_GE(Position(), 1000000) << Method;
+        EXPECT_EQ(Metadata(), Track) << Method;
+    }
+    WaitFor([] { return false; }, 300);
+    EXPECT_EQ(Heard.Seeks.size(), Seeks) << "no jump";
+    EXPECT_TRUE(Boxes.empty());
+}
+
+// The one rate there is: a write of 0 is a pause, as the interface has it, and any other changes nothing.
+TEST_F(DesktopControl, ARateOfZeroPausesAndAnyOtherChangesNothing)
+{
+    const auto SetRate = [&](double Rate) {
+        return Call("org.freedesktop.DBus.Properties", "Set", {Player, "Rate", QVariant::fromValue(QDBusVariant(Rate))});
+    };
+    EXPECT_EQ(SetRate(0.0).type(), QDBusMessage::ReplyMessage) << "with nothing open";
+    Open(Song("rate.mp3", 3));
+    ASSERT_EQ(Call(Player, "Play").type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(SetRate(2.0).type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(Status(), "Playing");
+    EXPECT_EQ(Of("Rate").toDouble(), 1.0);
+    ASSERT_TRUE(WaitFor([&] { return Position() > 200000; })) << "inside the song, so a pause shows";
+    EXPECT_EQ(SetRate(0.0).type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(Status(), "Paused");
+    EXPECT_TRUE(Says("PlaybackStatus", "Paused"));
+    EXPECT_TRUE(Boxes.empty());
+}
+
+// The volume is the media player's: kept with nothing open for the song opened next, and the open
+// device's once there is one. Each write is told; below 0 is silence, above the normal level is it.
+TEST_F(DesktopControl, VolumeIsTheSongsAndWithNothingOpenTheNextOnes)
+{
+    const auto SetVolume = [&](double Level) {
+        return Call("org.freedesktop.DBus.Properties", "Set", {Player, "Volume", QVariant::fromValue(QDBusVariant(Level))});
+    };
+    const auto DeviceVolume = [&] {
+        MCI_STATUS_PARMS Status{};
+        Status.dwItem = MCI_DGV_STATUS_VOLUME;
+        EXPECT_EQ(mciSendCommand(Form->MediaPlayer1->DeviceID(), MCI_STATUS, MCI_WAIT | MCI_STATUS_ITEM, &Status), 0u);
+        return Status.dwReturn;
+    };
+    EXPECT_EQ(Of("Volume").toDouble(), 1.0) << "each start is at the normal level";
+    const struct {
+        double Written, Read;
+    } Cases[] = {{0.25, 0.25}, {-0.5, 0.0}, {2.0, 1.0}, {0.4, 0.4}};
+    for (const auto& C : Cases) {
+        EXPECT_EQ(SetVolume(C.Written).type(), QDBusMessage::ReplyMessage) << C.Written;
+        EXPECT_EQ(Of("Volume").toDouble(), C.Read) << C.Written;
+        EXPECT_TRUE(Says("Volume", C.Read)) << C.Written;
+    }
+
+    Open(Song("loud.mp3", 2));
+    EXPECT_EQ(DeviceVolume(), 400u) << "the song opens at the level set before";
+    ASSERT_EQ(Call(Player, "Play").type(), QDBusMessage::ReplyMessage);
+    SetVolume(0.7);
+    EXPECT_EQ(DeviceVolume(), 700u);
+    EXPECT_EQ(Of("Volume").toDouble(), 0.7);
+    EXPECT_TRUE(Says("Volume", 0.7));
+    EXPECT_TRUE(Boxes.empty());
 }
 
 TEST_F(DesktopControl, OpenUriOpensALocalSongAndRefusesAnyOtherAddress)

@@ -26,6 +26,9 @@ class StillPlayer final : public TMprisPlayer {
     TPlaybackStatus Status() override { return TPlaybackStatus::Stopped; }
     int64_t PositionUs() override { return 0; }
     std::optional<TMprisTrack> Track() override { return std::nullopt; }
+    double Volume() override { return 1.0; }
+    void SetVolume(double) override {}
+    void Quit() override {}
 };
 
 using TMembers = std::set<std::string>;
@@ -79,22 +82,26 @@ protected:
     TOpenGate Opens{Player};
 };
 
+// Every member the two interfaces list, with its types and access; of the optional ones, all but the
+// loop status and shuffle, which a player of one song has no use for.
 TEST_F(BusInterfaces, TheMediaControlsServeBothMprisInterfacesOnOnePath)
 {
     TMprisService Service(Player, Opens, {.BusName = "test", .Identity = "Test", .DesktopEntry = "test"});
     ASSERT_TRUE(Service.Register(Server));
     const std::map<std::string, TMembers> Expected = {
         {"org.mpris.MediaPlayer2",
-         {"method Raise()", "property Identity s read", "property DesktopEntry s read", "property CanRaise b read",
-          "property CanQuit b read", "property HasTrackList b read", "property SupportedUriSchemes as read",
+         {"method Raise()", "method Quit()", "property CanQuit b read", "property Fullscreen b readwrite",
+          "property CanSetFullscreen b read", "property CanRaise b read", "property HasTrackList b read",
+          "property Identity s read", "property DesktopEntry s read", "property SupportedUriSchemes as read",
           "property SupportedMimeTypes as read"}},
         {"org.mpris.MediaPlayer2.Player",
-         {"method Play()", "method Pause()", "method Stop()", "method PlayPause()", "method Seek(in x)",
-          "method SetPosition(in o,in x)", "method OpenUri(in s)", "signal Seeked(out x)",
-          "property PlaybackStatus s read", "property Rate d read", "property MinimumRate d read",
-          "property MaximumRate d read", "property Metadata a{sv} read", "property Position x read",
-          "property CanGoNext b read", "property CanGoPrevious b read", "property CanPlay b read",
-          "property CanPause b read", "property CanSeek b read", "property CanControl b read"}},
+         {"method Next()", "method Previous()", "method Pause()", "method PlayPause()", "method Stop()",
+          "method Play()", "method Seek(in x)", "method SetPosition(in o,in x)", "method OpenUri(in s)",
+          "signal Seeked(out x)", "property PlaybackStatus s read", "property Rate d readwrite",
+          "property Metadata a{sv} read", "property Volume d readwrite", "property Position x read",
+          "property MinimumRate d read", "property MaximumRate d read", "property CanGoNext b read",
+          "property CanGoPrevious b read", "property CanPlay b read", "property CanPause b read",
+          "property CanSeek b read", "property CanControl b read"}},
     };
     EXPECT_EQ(Introspect("org.mpris.MediaPlayer2.test", "/org/mpris/MediaPlayer2"), Expected);
 }

@@ -24,6 +24,7 @@ struct Sent {
     DWORD_PTR Callback = 0;
     uint32_t Item = 0;  // status and capability queries
     uint32_t To = 0;    // seeks
+    uint32_t Value = 0; // audio settings, their item in Item
     std::string Element; // opens
     bool TypeOrAlias = false;
 
@@ -33,7 +34,7 @@ struct Sent {
 std::ostream& operator<<(std::ostream& Out, const Sent& S)
 {
     return Out << "{device " << S.Device << ", command 0x" << std::hex << S.Command << ", flags 0x" << S.Flags
-               << std::dec << ", callback " << (S.Callback ? "set" : "0") << ", item " << S.Item << ", to " << S.To
+               << std::dec << ", callback " << (S.Callback ? "set" : "0") << ", item " << S.Item << ", to " << S.To << ", value " << S.Value
                << ", element \"" << S.Element << "\"}";
 }
 
@@ -86,6 +87,12 @@ private:
         case MCI_GETDEVCAPS: S.Item = static_cast<MCI_GETDEVCAPS_PARMS*>(Params)->dwItem; break;
         case MCI_SEEK: S.To = static_cast<MCI_SEEK_PARMS*>(Params)->dwTo; break;
         case MCI_SET: S.Item = static_cast<MCI_SET_PARMS*>(Params)->dwTimeFormat; break;
+        case MCI_SETAUDIO: {
+            const auto* Audio = static_cast<MCI_DGV_SETAUDIO_PARMS*>(Params);
+            S.Item = Audio->dwItem;
+            S.Value = Audio->dwValue;
+            break;
+        }
         }
         if (S.Callback)
             LastSink = reinterpret_cast<MciNotifySink*>(S.Callback);
@@ -122,6 +129,13 @@ Sent SeekTo(MCIDEVICEID Device, uint32_t To)
 {
     Sent S = Command(Device, MCI_SEEK, MCI_WAIT | MCI_TO, Set);
     S.To = To;
+    return S;
+}
+
+Sent VolumeOf(MCIDEVICEID Device, uint32_t Value)
+{
+    Sent S = Query(Device, MCI_SETAUDIO, MCI_WAIT | MCI_DGV_SETAUDIO_ITEM | MCI_DGV_SETAUDIO_VALUE, MCI_DGV_SETAUDIO_VOLUME);
+    S.Value = Value;
     return S;
 }
 
@@ -361,6 +375,53 @@ TEST_F(MediaPlayerTest, NoticesReachOnNotifyOnTheUiThreadOnlyForTheOpenDevice)
     QCoreApplication::processEvents();
     EXPECT_TRUE(Calls.empty());
     EXPECT_EQ(Player.NotifyValue(), nvFailure) << "unchanged";
+}
+
+// The level is kept while nothing is open and goes to the open device and to each one opened after,
+// unless it is the normal one they open at; a level the device tells of is read from it before
+// OnVolumeChange, and one of a device no longer held is stale.
+TEST_F(MediaPlayerTest, VolumeGoesToTheOpenDeviceAndToEachOneOpenedAfter)
+{
+    int Told = 0;
+    Player.OnVolumeChange = [&](TObject* Sender) {
+        EXPECT_EQ(Sender, &Player);
+        ++Told;
+    };
+    EXPECT_EQ(Player.Volume(), MCI_VOLUME_NORMAL);
+    Player.SetVolume(400);
+    EXPECT_TRUE(Service.Take().empty()) << "nothing open: kept for the next";
+    EXPECT_EQ(Player.Volume(), 400u);
+    Player.SetFileName("/a.mp3");
+    Player.Open();
+    std::vector<Sent> Expected = OpenSequence(7, "/a.mp3");
+    Expected.push_back(VolumeOf(7, 400));
+    EXPECT_EQ(Service.Take(), Expected);
+
+    Service.Results[MCI_SETAUDIO] = MCIERR_NO_AUDIO_OUTPUT;
+    Player.SetVolume(650);
+    EXPECT_EQ(Service.Take(), std::vector<Sent>{VolumeOf(7, 650)});
+    EXPECT_EQ(Player.Error(), MCIERR_NO_AUDIO_OUTPUT) << "recorded, not raised";
+    Service.Results.clear();
+
+    Service.OtherAnswers[MCI_DGV_STATUS_VOLUME] = 300;
+    std::thread([&] { Service.LastSink->VolumeChanged(7); }).join();
+    EXPECT_EQ(Told, 0) << "delivered through the event loop";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Told, 1);
+    EXPECT_EQ(Player.Volume(), 300u);
+    EXPECT_EQ(Service.Take(), std::vector<Sent>{StatusOf(7, MCI_DGV_STATUS_VOLUME)});
+
+    Service.LastSink->VolumeChanged(7);
+    Player.SetVolume(MCI_VOLUME_NORMAL);
+    Player.SetFileName("/b.mp3");
+    Player.Open();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Told, 1) << "stale";
+    Expected = {VolumeOf(7, MCI_VOLUME_NORMAL), Command(7, MCI_CLOSE, MCI_WAIT, Set)};
+    for (const Sent& S : OpenSequence(8, "/b.mp3"))
+        Expected.push_back(S);
+    EXPECT_EQ(Service.Take(), Expected) << "a device opens at the normal level";
+    EXPECT_EQ(Player.Volume(), MCI_VOLUME_NORMAL);
 }
 
 // What the hook heard: the change, and how many commands had gone out by then.
