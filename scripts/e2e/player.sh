@@ -6,7 +6,8 @@
 #                       wid, wx, wy (the place of its client area)
 #   pointer_to X Y      moves the pointer to X,Y of the screen; back once it is there (at once when it was)
 #   press X Y           one left click at X,Y of the main window
-#   others              the program's visible windows other than the main one (dialog, error box)
+#   others              the program's visible windows other than the main one (dialog, error box),
+#                       popups left out
 #   wait_other          waits for one of them and prints its id; wait_no_other waits until none is left
 #   open_song FILE      Open, the name typed into the dialog's name box, Enter; back once the dialog is gone
 #   shot FILE           a screenshot of the whole screen
@@ -40,7 +41,14 @@ pointer_to() {
 }
 press() { pointer_to $((wx + $1)) $((wy + $2)) && xdotool click 1; }
 
-others() { xdotool search --onlyvisible --pid "$app" 2>/dev/null | grep -vx "$wid" || true; }
+# A popup (the name box's completer list, a tooltip) is no dialog: it is an override-redirect window,
+# and may outlive its dialog by a moment.
+others() {
+  local w
+  for w in $(xdotool search --onlyvisible --pid "$app" 2>/dev/null | grep -vx "$wid"); do
+    xwininfo -id "$w" 2>/dev/null | grep -q 'Override Redirect State: yes' || echo "$w"
+  done
+}
 
 wait_other() {
   local w=""
