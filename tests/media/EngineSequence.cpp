@@ -183,6 +183,15 @@ MCIERROR EngineSequence::Timed(const char* Name, Command Send)
     return Result;
 }
 
+// Every play owed a notice hears it within a command's limit.
+bool EngineSequence::NoticesCome() const
+{
+    const auto Deadline = Clock::now() + CommandLimit;
+    while (Outstanding() > 0 && Clock::now() < Deadline)
+        std::this_thread::sleep_for(1ms);
+    return Outstanding() == 0;
+}
+
 int EngineSequence::Outstanding() const
 {
     int Owed = 0;
@@ -201,7 +210,8 @@ void EngineSequence::SendPlay()
     P.Accepted = Result == 0;
     FPlays.push_back(P);
     FAllPlays.push_back(P);
-    if (Result == MCIERR_NO_AUDIO_OUTPUT && !Stopped)
+    // A play that ended just now may yet be telling its sink; one still under way is never refused.
+    if (Result == MCIERR_NO_AUDIO_OUTPUT && !Stopped && !NoticesCome())
         Break("a play under way was refused");
     else if (Result != 0 && Result != MCIERR_NO_AUDIO_OUTPUT)
         Break("play answered " + std::to_string(Result));

@@ -73,6 +73,7 @@ private:
     template <typename Command>
     MCIERROR Timed(const char* Name, Command Send);
     int Outstanding() const;
+    bool NoticesCome() const;
     void CheckAlways(bool Uncommanded);
     int Ends() const; // plays that ended at the song's end
     void CheckStopped(const char* After);
