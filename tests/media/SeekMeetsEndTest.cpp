@@ -36,7 +36,7 @@ protected:
 
 TEST_F(SeekMeetsEnd, ASeekAsThePlayEndsStartsNoPlayThatOwesNoNotice)
 {
-    constexpr int Rounds = 300, SeeksARound = 100;
+    constexpr int Rounds = 300, SeeksARound = 200;
     int Met = 0; // seeks that found the play ended by the time they returned
     for (int Round = 0; Round < Rounds; ++Round) {
         NextFakeServer = std::make_shared<FakeServer>(true, 0);
@@ -49,7 +49,7 @@ TEST_F(SeekMeetsEnd, ASeekAsThePlayEndsStartsNoPlayThatOwesNoNotice)
         const int64_t Frame = Device->Length() - Device->Rate() / 200;
         for (int Seek = 0; Seek < SeeksARound && Sink.Count() == 0; ++Seek) {
             // The gaps between seeks sweep the time the play takes to reach the end from there.
-            const auto Next = std::chrono::steady_clock::now() + std::chrono::microseconds(Seek % 50 * 3);
+            const auto Next = std::chrono::steady_clock::now() + std::chrono::microseconds(Seek % 100 * 5);
             while (std::chrono::steady_clock::now() < Next) {
             }
             ASSERT_EQ(Device->Seek(Frame), 0u);
