@@ -45,6 +45,7 @@ public:
     std::string Run();
     // The plays it made, for a last look once every device has gone: no notice may come late.
     const std::vector<Play>& Plays() const { return FAllPlays; }
+    const std::string& Steps() const { return FLog; } // one line a step
 
 private:
     // Where the device must stand: exactly somewhere while stopped, or within what the server heard

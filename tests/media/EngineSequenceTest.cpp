@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -89,11 +90,26 @@ TEST_F(EngineSequences, EveryInvariantHoldsThroughRandomCommandsAndFaults)
     const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Began).count();
 
     int Late = 0;
-    for (const EngineSequence& Sequence : Done)
-        for (const Play& P : Sequence.Plays())
+    std::map<uint32_t, int> Ends; // of the plays accepted, by their notice
+    std::map<std::string, int> Faults;
+    const char* FaultNames[] = {"server goes", "server refuses", "late", "server freezes", "storage stalls"};
+    for (const EngineSequence& Sequence : Done) {
+        for (const Play& P : Sequence.Plays()) {
             Late += P.Notices->Count() != (P.Accepted ? 1 : 0);
+            Ends[P.Accepted ? P.Notices->Last() : 0] += 1;
+        }
+        for (const char* Name : FaultNames)
+            for (size_t At = Sequence.Steps().find(Name); At != std::string::npos; At = Sequence.Steps().find(Name, At + 1))
+                ++Faults[Name];
+    }
     std::printf("%llu sequences in %.1f s, %zu broke, %d plays with a notice after their close\n",
                 static_cast<unsigned long long>(Count), Seconds, Broken.size(), Late);
+    std::printf("plays: %d refused, %d ended, %d aborted, %d superseded, %d failed\n", Ends[0],
+                Ends[MCI_NOTIFY_SUCCESSFUL], Ends[MCI_NOTIFY_ABORTED], Ends[MCI_NOTIFY_SUPERSEDED], Ends[MCI_NOTIFY_FAILURE]);
+    std::printf("faults:");
+    for (const char* Name : FaultNames)
+        std::printf(" %s %d,", Name, Faults[Name]);
+    std::printf("\n");
     for (size_t I = 0; I < Broken.size() && I < 5; ++I)
         ADD_FAILURE() << Broken[I];
     EXPECT_TRUE(Broken.empty()) << Broken.size() << " sequences broke; replay one with ORRELIN_SEED=<seed> ORRELIN_SEQUENCES=1";
