@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the media service's suites with ThreadSanitizer into build-tsan/ and runs them. Exits non-zero
 # when a suite fails or TSan reports a race, a lock taken out of order or a misused mutex (its report
-# lands in build-tsan/tsan.*). The randomised engine sequences run fewer than in the plain build, as
-# TSan makes every step slower: ORRELIN_SEQUENCES sets how many (default 300).
+# lands in build-tsan/tsan.*). ORRELIN_SEQUENCES sets how many randomised engine sequences run (the
+# suite's own default when unset); TSAN_JOBS how many compile jobs (default 4).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build-tsan"
@@ -15,7 +15,6 @@ cmake --build "$build" -j"$jobs" --target media_tests
 
 rm -f "$build"/tsan.*
 export TSAN_OPTIONS="halt_on_error=0 second_deadlock_stack=1 history_size=4 exitcode=66 log_path=$build/tsan suppressions=$root/tests/tsan/suppressions.txt"
-export ORRELIN_SEQUENCES="${ORRELIN_SEQUENCES:-300}"
 status=0
 "$build/tests/media/media_tests" --gtest_brief=1 || status=$?
 reports=("$build"/tsan.*)

@@ -102,8 +102,10 @@ void EngineSequence::Step()
         SendStop();
     else if (Choice <= 42)
         SendSeek(Pick<int64_t>(0, FDevice->Length()));
-    else if (Choice <= 56)
+    else if (Choice <= 49)
         SendSeek(NearEnd());
+    else if (Choice <= 56)
+        SeekAsTheEndComes();
     else if (Choice <= 58)
         SendSeek(FDevice->Length() + Pick<int64_t>(1, 1000));
     else if (Choice <= 72)
@@ -120,6 +122,20 @@ void EngineSequence::Step()
 int64_t EngineSequence::NearEnd()
 {
     return std::max<int64_t>(0, FDevice->Length() - Pick<int64_t>(0, FDevice->Rate() / 20));
+}
+
+// Seeks near the end again and again, a little longer apart each time, as long as a play takes to
+// reach the end from there: one may come as the play ends by itself.
+void EngineSequence::SeekAsTheEndComes()
+{
+    const int Seeks = Pick(2, 12);
+    for (int I = 0; I < Seeks && FBroken.empty(); ++I) {
+        const auto Next = Clock::now() + std::chrono::microseconds(I * 40);
+        while (Clock::now() < Next) {
+        }
+        SendSeek(NearEnd());
+        CheckAlways(false);
+    }
 }
 
 // Lets the playback thread on: the song may end meanwhile.

@@ -69,6 +69,7 @@ private:
     void SendClose();
     void ServerEvent(int Choice);
     int64_t NearEnd();
+    void SeekAsTheEndComes();
     void Pause();
 
     template <typename Command>

@@ -1,7 +1,7 @@
 // Randomised command sequences against the engine, many at once, each on its own device and fake
 // server: what must always hold is checked after every step (EngineSequence.h). A failing
 // sequence prints its seed; ORRELIN_SEED=<seed> ORRELIN_SEQUENCES=1 plays it again alone.
-//   ORRELIN_SEQUENCES  how many (default 2000; 10000 for a long run)
+//   ORRELIN_SEQUENCES  how many (default 4000; 10000 for a long run)
 //   ORRELIN_SEED       the first sequence's seed, the others follow it (default: from the clock)
 //   ORRELIN_WORKERS    how many run at once (default 8; most of a sequence's time is waiting)
 #include "EngineSequence.h"
@@ -61,7 +61,7 @@ protected:
 
 TEST_F(EngineSequences, EveryInvariantHoldsThroughRandomCommandsAndFaults)
 {
-    const uint64_t Count = Setting("ORRELIN_SEQUENCES", 2000);
+    const uint64_t Count = Setting("ORRELIN_SEQUENCES", 4000);
     const uint64_t FirstSeed = Setting("ORRELIN_SEED", static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
     const auto Workers = static_cast<unsigned>(std::max<uint64_t>(1, Setting("ORRELIN_WORKERS", 8)));
     std::printf("sequences %llu from seed %llu, %u at once\n", static_cast<unsigned long long>(Count),
