@@ -263,7 +263,7 @@ MpegDevice::Step MpegDevice::PlayBlock(std::unique_lock<std::mutex>& Lock, uint6
         return Step::Ended;
     const auto Frames = static_cast<int64_t>(Bytes / FrameBytes);
     // An output whose buffer is smaller than a block plays the first of it before the write returns.
-    FHeard.Allow(FRunStart + FRunWritten + Frames);
+    FHeard.Allow(FRunStart + FRunWritten + Frames, Clock::now());
     Lock.unlock();
     const bool Written = FOutput->Write(FBlock.data(), Bytes);
     const OutputWord Said = Written ? AskOutput() : OutputWord{};

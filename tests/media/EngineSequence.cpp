@@ -72,10 +72,11 @@ bool EngineSequence::Open()
     const std::string& Song = FSongs[Pick<size_t>(0, FSongs.size() - 1)];
     const bool Instant = Chance(60);
     const int64_t Capacity = Pick<int64_t>(1024, 16384);
-    FServer = std::make_shared<FakeServer>(Instant, Capacity);
+    const bool SaysHearing = Instant && Chance(50);
+    FServer = std::make_shared<FakeServer>(Instant, Capacity, SaysHearing);
     std::ostringstream Step;
     Step << "open " << Song.substr(Song.rfind('/') + 1) << (Instant ? ", server hears at once" : ", server holds ")
-         << (Instant ? "" : std::to_string(Capacity));
+         << (Instant ? (SaysHearing ? " and says it hears when dry" : "") : std::to_string(Capacity));
     Log(Step.str());
     NextFakeServer = FServer;
     const MCIERROR Error = MpegDevice::Open(1, Song, nullptr, FDevice);
@@ -356,7 +357,11 @@ void EngineSequence::CheckAlways(bool Uncommanded)
         Break("the song ended at " + std::to_string(At) + ", not at its length " + std::to_string(Length));
     if (FRun.Tracked) {
         const FakeServer::Count Heard = FServer->Counted();
-        const int64_t High = FRun.Start + Heard.Heard - FRun.Base;
+        // A server that says it hears is followed at the rate from the moment a write is on its
+        // way, a little before the server takes it: the position may be ahead by the 50 ms it may
+        // be off what is heard, never more.
+        const int64_t Ahead = FServer->Hearing() ? FDevice->Rate() / 20 : 0;
+        const int64_t High = FRun.Start + Heard.Heard - FRun.Base + Ahead;
         if (At < FRun.Start || At > High)
             Break("the position " + std::to_string(At) + " is not within what the server heard of the run, " +
                   std::to_string(FRun.Start) + ".." + std::to_string(High));

@@ -19,10 +19,15 @@ class FakeServer {
 public:
     using Clock = AudioOutput::Clock;
 
-    // Instant: hears each write as it comes, holding nothing. Else it holds up to Capacity frames,
-    // heard only when the test says (Plays). Either way it says it is not hearing, as an output
-    // that ran dry or is yet to start does, so the position stands at what it last said was heard.
-    FakeServer(bool Instant, int64_t Capacity) : FInstant(Instant), FCapacity(Capacity) {}
+    // Instant: hears each write as it comes, holding nothing; it may say it is hearing all the
+    // same, as outputs do that count a device run dry as playing (a sound server's sink after an
+    // underflow, ALSA's estimate, the null output). Else it holds up to Capacity frames, heard only
+    // when the test says (Plays), and says it is not hearing, so the position stands at what it
+    // last said was heard.
+    FakeServer(bool Instant, int64_t Capacity, bool SaysHearing = false)
+        : FInstant(Instant), FCapacity(Capacity), FSaysHearing(Instant && SaysHearing)
+    {
+    }
 
     // The test's side.
     void Plays(int64_t Frames); // hears up to Frames of what it holds
@@ -51,7 +56,7 @@ public:
     bool Write(size_t Bytes);
     void Interrupt();
     int64_t Delay();
-    bool Hearing() const { return false; }
+    bool Hearing() const { return FSaysHearing; }
     bool Drop(Clock::time_point Deadline);
     void Close(Clock::time_point Deadline);
 
@@ -61,6 +66,7 @@ private:
 
     const bool FInstant;
     const int64_t FCapacity;
+    const bool FSaysHearing;
     mutable std::mutex FMutex;
     std::condition_variable FChanged;
     size_t FFrameBytes = 4;
