@@ -88,7 +88,7 @@ bool EngineSequence::Open()
     FPlays.clear();
     FStanding = {true, 0};
     FRun = {};
-    FEnds = 0;
+    FEnds = FFails = 0;
     FSeenPlaying = false;
     CheckAlways(false);
     return FBroken.empty();
@@ -234,6 +234,8 @@ void EngineSequence::SendPlay()
         Break("play answered " + std::to_string(Result));
     if (Result != 0)
         return;
+    if (!FDevice->Playing() && !NoticesCome())
+        Break("a play was taken, and neither plays nor ends");
     // A play that was under way goes on, or ended just now: where the run began is not known.
     FRun = {Stopped, From, Before.Heard, Before.Answers};
     FStanding.Known = false;
@@ -322,11 +324,11 @@ void EngineSequence::CheckEverySinkHeardOnce(const char* After)
                   " had " + std::to_string(P.Notices->Count()) + " notices");
 }
 
-int EngineSequence::Ends() const
+int EngineSequence::Ended(uint32_t How) const
 {
     int Count = 0;
     for (const Play& P : FPlays)
-        Count += P.Notices->Last() == MCI_NOTIFY_SUCCESSFUL;
+        Count += P.Notices->Last() == How;
     return Count;
 }
 
@@ -342,10 +344,13 @@ void EngineSequence::CheckAlways(bool Uncommanded)
     const int Owed = Outstanding();
     if (Owed == 0 && FDevice->Playing())
         Break("playing, and no play is owed a notice");
-    // Seen playing at the last look, and no command since: an end is the song's own.
-    const int EndsNow = Ends();
-    const bool Ended = Uncommanded && FSeenPlaying && EndsNow > FEnds;
+    // Seen playing at the last look, and no command since: an end or a failure is the play's own,
+    // and the device stands where it ended from then on.
+    const int EndsNow = Ended(MCI_NOTIFY_SUCCESSFUL), FailsNow = Ended(MCI_NOTIFY_FAILURE);
+    const bool ByItself = Uncommanded && FSeenPlaying && (EndsNow > FEnds || FailsNow > FFails);
+    const bool AtTheEnd = ByItself && EndsNow > FEnds;
     FEnds = EndsNow;
+    FFails = FailsNow;
     FSeenPlaying = FDevice->Playing();
     const int64_t At = FDevice->Position();
     const int64_t Length = FDevice->Length();
@@ -353,7 +358,7 @@ void EngineSequence::CheckAlways(bool Uncommanded)
         Break("the position " + std::to_string(At) + " is outside the song, 0.." + std::to_string(Length));
     if (FStanding.Known && Owed == 0 && At != FStanding.At)
         Break("stopped at " + std::to_string(FStanding.At) + ", the position moved to " + std::to_string(At));
-    if (Ended && At != Length)
+    if (AtTheEnd && At != Length)
         Break("the song ended at " + std::to_string(At) + ", not at its length " + std::to_string(Length));
     if (FRun.Tracked) {
         const FakeServer::Count Heard = FServer->Counted();
@@ -365,6 +370,10 @@ void EngineSequence::CheckAlways(bool Uncommanded)
         if (At < FRun.Start || At > High)
             Break("the position " + std::to_string(At) + " is not within what the server heard of the run, " +
                   std::to_string(FRun.Start) + ".." + std::to_string(High));
+    }
+    if (ByItself && Outstanding() == 0 && !FDevice->Playing()) {
+        FStanding = {true, At};
+        FRun.Tracked = false;
     }
 }
 

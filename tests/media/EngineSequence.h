@@ -77,7 +77,7 @@ private:
     int Outstanding() const;
     bool NoticesCome() const;
     void CheckAlways(bool Uncommanded);
-    int Ends() const; // plays that ended at the song's end
+    int Ended(uint32_t How) const; // plays whose notice says How
     void CheckStopped(const char* After);
     void CheckEverySinkHeardOnce(const char* After);
     void Break(const std::string& What);
@@ -95,7 +95,7 @@ private:
     std::vector<Play> FAllPlays; // of every device the sequence opened
     Standing FStanding;
     RunHeard FRun;
-    int FEnds = 0;           // as of the last look
+    int FEnds = 0, FFails = 0; // as of the last look
     bool FSeenPlaying = false; // at the last look
     bool FFreezeDue = false; // the server freezes for the next command only
     std::string FLog;
