@@ -23,7 +23,7 @@ using namespace std::chrono_literals;
 constexpr ssize_t OpenBytesLimit = 1 << 20;
 
 // Counts what the song's file gives to reads on one thread (the test's, which runs the open; the
-// background scan reads on its own).
+// background scan reads on its own, and an earlier test's scan may still be reading).
 class ReadCounter {
 public:
     ReadCounter()
@@ -41,7 +41,7 @@ private:
         if (Got > 0 && std::this_thread::get_id() == Counted)
             Bytes += Got;
     }
-    static inline std::thread::id Counted;
+    static inline std::atomic<std::thread::id> Counted;
     static inline std::atomic<ssize_t> Bytes = 0;
 };
 
@@ -51,8 +51,11 @@ class ScanHeld {
 public:
     ScanHeld()
     {
-        Opener = std::this_thread::get_id();
-        Held = true;
+        {
+            std::lock_guard Lock(Mutex);
+            Opener = std::this_thread::get_id();
+            Held = true;
+        }
         SetSongReadHold(&Hold);
     }
     ~ScanHeld()
