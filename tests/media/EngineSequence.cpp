@@ -70,13 +70,16 @@ std::string EngineSequence::Run()
 bool EngineSequence::Open()
 {
     const std::string& Song = FSongs[Pick<size_t>(0, FSongs.size() - 1)];
-    const bool Instant = Chance(60);
+    const int Kind = Pick(1, 100);
+    const auto Paced = Kind <= 45 ? FakeServer::Pace::Instant : Kind <= 75 ? FakeServer::Pace::Timed : FakeServer::Pace::Told;
     const int64_t Capacity = Pick<int64_t>(1024, 16384);
-    const bool SaysHearing = Instant && Chance(50);
-    FServer = std::make_shared<FakeServer>(Instant, Capacity, SaysHearing);
+    const bool SaysHearing = Chance(50);
+    FServer = std::make_shared<FakeServer>(Paced, Capacity, SaysHearing);
     std::ostringstream Step;
-    Step << "open " << Song.substr(Song.rfind('/') + 1) << (Instant ? ", server hears at once" : ", server holds ")
-         << (Instant ? (SaysHearing ? " and says it hears when dry" : "") : std::to_string(Capacity));
+    const char* Names[] = {"at once", "at the rate", "as told"};
+    Step << "open " << Song.substr(Song.rfind('/') + 1) << ", server hears " << Names[static_cast<int>(Paced)]
+         << (Paced == FakeServer::Pace::Instant ? "" : ", holding " + std::to_string(Capacity))
+         << (FServer->MayHear() && SaysHearing ? ", says it hears when dry" : "");
     Log(Step.str());
     NextFakeServer = FServer;
     const MCIERROR Error = MpegDevice::Open(1, Song, nullptr, FDevice);
@@ -172,8 +175,9 @@ void EngineSequence::ServerEvent(int Choice)
         Log("server answers " + std::to_string(Requests) + " requests " + std::to_string(Each.count()) + " ms late");
         FServer->Stalls(Each, Requests);
     } else if (Choice <= 99) {
-        Log("storage stalls");
-        FServer->StallsStorage(std::chrono::duration_cast<std::chrono::milliseconds>(StorageStall));
+        const bool Stalls = Chance(60);
+        Log(Stalls ? "storage stalls" : "storage answers again");
+        FServer->StallsStorage(Stalls ? std::chrono::duration_cast<std::chrono::milliseconds>(StorageStall) : 0ms);
     } else if (Chance(20)) {
         // A freeze costs the next command its whole limit: rare, so a run stays short.
         Log("server freezes");
@@ -365,7 +369,7 @@ void EngineSequence::CheckAlways(bool Uncommanded)
         // A server that says it hears is followed at the rate from the moment a write is on its
         // way, a little before the server takes it: the position may be ahead by the 50 ms it may
         // be off what is heard, never more.
-        const int64_t Ahead = FServer->Hearing() ? FDevice->Rate() / 20 : 0;
+        const int64_t Ahead = FServer->MayHear() ? FDevice->Rate() / 20 : 0;
         const int64_t High = FRun.Start + Heard.Heard - FRun.Base + Ahead;
         if (At < FRun.Start || At > High)
             Break("the position " + std::to_string(At) + " is not within what the server heard of the run, " +

@@ -12,6 +12,8 @@ namespace media_test {
 void FakeServer::Plays(int64_t Frames)
 {
     std::lock_guard Lock(FMutex);
+    if (FPace != Pace::Told)
+        return;
     const int64_t Heard = std::min(Frames, FQueued);
     FQueued -= Heard;
     FCount.Heard += Heard;
@@ -21,7 +23,10 @@ void FakeServer::Plays(int64_t Frames)
 void FakeServer::Goes()
 {
     std::lock_guard Lock(FMutex);
+    Drain(Clock::now());
+    FQueued = 0; // what it held is not heard
     FGone = true;
+    FStreamLost = true;
     FChanged.notify_all();
 }
 
@@ -81,7 +86,28 @@ bool FakeServer::StorageStalled() const
 FakeServer::Count FakeServer::Counted() const
 {
     std::lock_guard Lock(FMutex);
+    const_cast<FakeServer*>(this)->Drain(Clock::now());
     return FCount;
+}
+
+// A timed server hears its queue at the rate since it last looked, unless it went away.
+void FakeServer::Drain(Clock::time_point Now)
+{
+    if (FPace != Pace::Timed || Failed() || FQueued == 0 || Now <= FDrainedAt) {
+        FDrainedAt = std::max(FDrainedAt, Now);
+        return;
+    }
+    const auto Elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(Now - FDrainedAt).count();
+    const int64_t Heard = std::min(FQueued, Elapsed * FRate / 1000000000);
+    FQueued -= Heard;
+    FCount.Heard += Heard;
+    FDrainedAt = FQueued == 0 ? Now : FDrainedAt + std::chrono::nanoseconds(Heard * 1000000000 / FRate);
+}
+
+bool FakeServer::Hearing() const
+{
+    std::lock_guard Lock(FMutex);
+    return FSaysHearing || FHearing;
 }
 
 // Waits as a slow or frozen server makes its client wait; false when no answer came by Deadline.
@@ -98,18 +124,23 @@ bool FakeServer::Answers(std::unique_lock<std::mutex>& Lock, Clock::time_point D
 // What is queued is never heard.
 void FakeServer::Forget()
 {
+    Drain(Clock::now());
     FQueued = 0;
     FInterrupted = false;
     FCount.HeardAtDrop = FCount.Heard;
 }
 
-bool FakeServer::Start(long, int Channels, Clock::time_point Deadline)
+bool FakeServer::Start(long Rate, int Channels, Clock::time_point Deadline)
 {
     std::unique_lock Lock(FMutex);
     const bool Answered = Answers(Lock, Deadline);
     Forget();
+    FRate = Rate;
     FFrameBytes = static_cast<size_t>(Channels) * 2;
-    return Answered && !FGone && !FRefusing;
+    const bool Started = Answered && !FGone && !FRefusing;
+    if (Started)
+        FStreamLost = false;
+    return Started;
 }
 
 // A frozen server does not take the write, whatever Interrupt says; once it answers, an interrupted
@@ -118,22 +149,27 @@ bool FakeServer::Write(size_t Bytes)
 {
     std::unique_lock Lock(FMutex);
     PlayingTo = this;
-    if (!Answers(Lock, Clock::now() + AnswerLimit) || FGone)
+    if (!Answers(Lock, Clock::now() + AnswerLimit) || Failed())
         return false;
     int64_t Left = static_cast<int64_t>(Bytes / FFrameBytes);
-    if (FInstant) {
+    if (FPace == Pace::Instant) {
         if (!FInterrupted)
             FCount.Heard += Left;
         return true;
     }
-    while (Left > 0 && !FInterrupted && !FGone) {
+    while (Left > 0 && !FInterrupted && !Failed()) {
+        Drain(Clock::now());
         const int64_t Taken = std::min(Left, FCapacity - FQueued);
         FQueued += Taken;
         Left -= Taken;
-        if (Left > 0)
+        if (Left == 0)
+            break;
+        if (FPace == Pace::Told)
             FChanged.wait(Lock);
+        else // until a tenth of what it holds has been heard
+            FChanged.wait_for(Lock, std::chrono::microseconds(FCapacity * 100000 / FRate + 1));
     }
-    return !FGone;
+    return !Failed();
 }
 
 void FakeServer::Interrupt()
@@ -143,11 +179,14 @@ void FakeServer::Interrupt()
     FChanged.notify_all();
 }
 
-int64_t FakeServer::Delay()
+int64_t FakeServer::Delay(Clock::time_point Now)
 {
     std::unique_lock Lock(FMutex);
-    if (!Answers(Lock, Clock::now() + AnswerLimit) || FGone)
+    if (!Answers(Lock, Clock::now() + AnswerLimit) || Failed())
         return -1;
+    // As of the time asked about, unless it answered late.
+    Drain(std::max(Now, FDrainedAt));
+    FHearing = FPace == Pace::Timed && FQueued > 0;
     ++FCount.Answers;
     FCount.HeardAtAnswer[1] = FCount.HeardAtAnswer[0];
     FCount.HeardAtAnswer[0] = FCount.Heard;
@@ -159,7 +198,7 @@ bool FakeServer::Drop(Clock::time_point Deadline)
     std::unique_lock Lock(FMutex);
     const bool Answered = Answers(Lock, Deadline);
     Forget();
-    return Answered && !FGone;
+    return Answered && !Failed();
 }
 
 void FakeServer::Close(Clock::time_point Deadline)
@@ -177,7 +216,7 @@ public:
     bool Start(long Rate, int Channels, Clock::time_point Deadline) override { return FServer->Start(Rate, Channels, Deadline); }
     bool Write(const unsigned char*, size_t Bytes) override { return FServer->Write(Bytes); }
     void Interrupt() override { FServer->Interrupt(); }
-    int64_t Delay(Clock::time_point) override { return FServer->Delay(); }
+    int64_t Delay(Clock::time_point Now) override { return FServer->Delay(Now); }
     bool Hearing() const override { return FServer->Hearing(); }
     bool Drop(Clock::time_point Deadline) override { return FServer->Drop(Deadline); }
     void Close(Clock::time_point Deadline) override { FServer->Close(Deadline); }

@@ -39,7 +39,7 @@ TEST_F(SeekMeetsEnd, ASeekAsThePlayEndsStartsNoPlayThatOwesNoNotice)
     constexpr int Rounds = 300, SeeksARound = 200;
     int Met = 0; // seeks that found the play ended by the time they returned
     for (int Round = 0; Round < Rounds; ++Round) {
-        NextFakeServer = std::make_shared<FakeServer>(true, 0);
+        NextFakeServer = std::make_shared<FakeServer>(FakeServer::Pace::Instant, 0);
         std::shared_ptr<MpegDevice> Device;
         ASSERT_EQ(MpegDevice::Open(1, Song, nullptr, Device), 0u);
         NextFakeServer.reset();
