@@ -12,10 +12,13 @@ void HeardClock::Run(int64_t Heard, int64_t Limit, Clock::time_point At)
     Publish(Heard, Limit, std::chrono::duration_cast<std::chrono::nanoseconds>(At.time_since_epoch()).count(), true);
 }
 
-void HeardClock::Allow(int64_t Limit)
+void HeardClock::Allow(int64_t Limit, Clock::time_point Now)
 {
-    Publish(FBase.load(std::memory_order_relaxed), Limit, FAtNs.load(std::memory_order_relaxed),
-            FRunning.load(std::memory_order_relaxed));
+    if (!FRunning.load(std::memory_order_relaxed)) {
+        Publish(FBase.load(std::memory_order_relaxed), Limit, 0, false);
+        return;
+    }
+    Run(Heard(Now), Limit, Now);
 }
 
 void HeardClock::Publish(int64_t Base, int64_t Limit, int64_t AtNs, bool Running)

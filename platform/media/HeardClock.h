@@ -19,9 +19,11 @@ public:
     // Heard was heard at At, and hearing goes on at the rate, never past Limit (what the device got).
     void Run(int64_t Heard, int64_t Limit, Clock::time_point At);
     int64_t Heard(Clock::time_point Now) const;
-    // Hearing may go on up to Limit, if it goes on: the device is giving the output that much. Only
-    // for the owner of the moment, as it reads what it published.
-    void Allow(int64_t Limit);
+    // Hearing may go on up to Limit, if it goes on: the device is giving the output that much, as of
+    // Now. It goes on from what is heard at Now, so the time an output spent dry at the old limit (a
+    // read that stalled) is not counted as heard. Only for the owner of the moment, as it reads what
+    // it published.
+    void Allow(int64_t Limit, Clock::time_point Now);
 
 private:
     void Publish(int64_t Base, int64_t Limit, int64_t AtNs, bool Running);

@@ -93,14 +93,13 @@ MCIERROR MpegDevice::Play(MciNotifySink* Sink)
             return MCIERR_NO_AUDIO_OUTPUT;
     }
     FSink = Sink;
-    Lock.unlock();
     Resume();
     return 0;
 }
 
+// Under the lock.
 void MpegDevice::Resume()
 {
-    std::lock_guard Lock(FMutex);
     FRunStart = FHeard.Heard(HeardClock::Clock::now());
     FRunWritten = 0;
     FHeard.Hold(FRunStart); // until the output says it plays
@@ -124,13 +123,13 @@ bool MpegDevice::TakePlay(std::unique_lock<std::mutex>& Lock, Clock::time_point 
     });
 }
 
-// The output silenced, the play taken, by Deadline. One that does not silence (its server stopped
-// answering) is closed, and the play it was giving counts as lost; so is one the thread does not
-// come out of in time.
-MpegDevice::Halted MpegDevice::Halt(Clock::time_point Deadline)
+// Under the lock: the output silenced, the play taken, by Deadline. One that does not silence (its
+// server stopped answering) is closed, and the play it was giving counts as lost; so is one the
+// thread does not come out of in time. Once the play is taken the thread cannot end it, so the
+// command that halts it acts on what it read under this same taking of the lock.
+MpegDevice::Halted MpegDevice::Halt(std::unique_lock<std::mutex>& Lock, Clock::time_point Deadline)
 {
     const int64_t Heard = FHeard.Heard(Clock::now());
-    std::unique_lock Lock(FMutex);
     if (!TakePlay(Lock, Deadline)) {
         FOutputLost = true;
         return {Heard, true};
@@ -148,10 +147,10 @@ void MpegDevice::CloseOutput(Clock::time_point Deadline)
     FOutputOpen = false;
 }
 
-// The position stands at Frame at once; the thread moves the decoder there before it reads on.
+// Under the lock: the position stands at Frame at once; the thread moves the decoder there before
+// it reads on.
 void MpegDevice::MoveTo(int64_t Frame)
 {
-    std::lock_guard Lock(FMutex);
     FMoveTo = Frame;
     FHeard.Hold(Frame);
 }
@@ -159,16 +158,13 @@ void MpegDevice::MoveTo(int64_t Frame)
 MCIERROR MpegDevice::Stop()
 {
     const auto Deadline = Clock::now() + CommandLimit;
-    MciNotifySink* Sink = nullptr;
-    {
-        std::lock_guard Lock(FMutex);
-        if (!FPlay)
-            return 0;
-        Sink = FSink;
-        FSink = nullptr;
-    }
-    const Halted Stopped = Halt(Deadline);
+    std::unique_lock Lock(FMutex);
+    if (!FPlay)
+        return 0;
+    MciNotifySink* Sink = std::exchange(FSink, nullptr);
+    const Halted Stopped = Halt(Lock, Deadline);
     MoveTo(Stopped.Heard);
+    Lock.unlock();
     Notify(Sink, Stopped.Lost ? MCI_NOTIFY_FAILURE : MCI_NOTIFY_ABORTED);
     return Stopped.Lost ? MCIERR_NO_AUDIO_OUTPUT : 0;
 }
@@ -178,30 +174,21 @@ MCIERROR MpegDevice::Seek(int64_t Frame)
     if (Frame < 0 || Frame > Length())
         return MCIERR_OUTOFRANGE;
     const auto Deadline = Clock::now() + CommandLimit;
-    bool WasPlaying;
-    {
-        std::lock_guard Lock(FMutex);
-        WasPlaying = FPlay;
-    }
-    const Halted Stopped = WasPlaying ? Halt(Deadline) : Halted{};
+    // One taking of the lock: a play that ends by itself before it is taken is not started again.
+    std::unique_lock Lock(FMutex);
+    const bool WasPlaying = FPlay;
+    const Halted Stopped = WasPlaying ? Halt(Lock, Deadline) : Halted{};
     MoveTo(Frame);
-    if (Stopped.Lost)
-        return LosePlay();
+    if (Stopped.Lost) {
+        // The output is gone: the play the seek stopped ends as a failure.
+        MciNotifySink* Sink = std::exchange(FSink, nullptr);
+        Lock.unlock();
+        Notify(Sink, MCI_NOTIFY_FAILURE);
+        return MCIERR_NO_AUDIO_OUTPUT;
+    }
     if (WasPlaying)
         Resume();
     return 0;
-}
-
-// A command found the output gone: the play it stopped ends as a failure.
-MCIERROR MpegDevice::LosePlay()
-{
-    MciNotifySink* Sink = nullptr;
-    {
-        std::lock_guard Lock(FMutex);
-        Sink = std::exchange(FSink, nullptr);
-    }
-    Notify(Sink, MCI_NOTIFY_FAILURE);
-    return MCIERR_NO_AUDIO_OUTPUT;
 }
 
 void MpegDevice::Run()
@@ -278,7 +265,7 @@ MpegDevice::Step MpegDevice::PlayBlock(std::unique_lock<std::mutex>& Lock, uint6
         return Step::Ended;
     const auto Frames = static_cast<int64_t>(Bytes / FrameBytes);
     // An output whose buffer is smaller than a block plays the first of it before the write returns.
-    FHeard.Allow(FRunStart + FRunWritten + Frames);
+    FHeard.Allow(FRunStart + FRunWritten + Frames, Clock::now());
     Lock.unlock();
     const bool Written = FOutput->Write(FBlock.data(), Bytes);
     const OutputWord Said = Written ? AskOutput() : OutputWord{};

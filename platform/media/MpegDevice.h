@@ -125,9 +125,8 @@ private:
     int64_t BlockFrames() const;
     void EndPlay(std::unique_lock<std::mutex>& Lock, uint32_t NotifyCode);
     bool TakePlay(std::unique_lock<std::mutex>& Lock, Clock::time_point Deadline);
-    Halted Halt(Clock::time_point Deadline); // stops the thread's play
+    Halted Halt(std::unique_lock<std::mutex>& Lock, Clock::time_point Deadline); // stops the thread's play
     void CloseOutput(Clock::time_point Deadline);
-    MCIERROR LosePlay();
     void MoveTo(int64_t Frame);
     void Resume();
     void Notify(MciNotifySink* Sink, uint32_t Code) const;

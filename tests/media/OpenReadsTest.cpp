@@ -23,7 +23,7 @@ using namespace std::chrono_literals;
 constexpr ssize_t OpenBytesLimit = 1 << 20;
 
 // Counts what the song's file gives to reads on one thread (the test's, which runs the open; the
-// background scan reads on its own).
+// background scan reads on its own, and an earlier test's scan may still be reading).
 class ReadCounter {
 public:
     ReadCounter()
@@ -41,8 +41,45 @@ private:
         if (Got > 0 && std::this_thread::get_id() == Counted)
             Bytes += Got;
     }
-    static inline std::thread::id Counted;
+    static inline std::atomic<std::thread::id> Counted;
     static inline std::atomic<ssize_t> Bytes = 0;
+};
+
+// Holds the reads of every thread but the test's (the background scan's) until Release, so what the
+// open alone learned can be read before the scan may have told its own.
+class ScanHeld {
+public:
+    ScanHeld()
+    {
+        {
+            std::lock_guard Lock(Mutex);
+            Opener = std::this_thread::get_id();
+            Held = true;
+        }
+        SetSongReadHold(&Hold);
+    }
+    ~ScanHeld()
+    {
+        Release();
+        SetSongReadHold(nullptr);
+    }
+    void Release()
+    {
+        std::lock_guard Lock(Mutex);
+        Held = false;
+        Changed.notify_all();
+    }
+
+private:
+    static void Hold(ssize_t)
+    {
+        std::unique_lock Lock(Mutex);
+        Changed.wait(Lock, [] { return !Held || std::this_thread::get_id() == Opener; });
+    }
+    static inline std::thread::id Opener;
+    static inline std::mutex Mutex;
+    static inline std::condition_variable Changed;
+    static inline bool Held = false;
 };
 
 // An ID3v2.3 tag holding one picture of Bytes random bytes, as taggers embed cover art.
@@ -170,9 +207,11 @@ TEST_F(OpenReadsTest, JoinedRatesWithoutHeadersGetAnEstimateThenTheExactLength)
     const std::string Second = Files->Read(Files->Encode("vbr48.mp3", {3, 48000, 2, 660, "-V 4 -t"}));
     const std::string Joined = Files->Write("joinedvbr.mp3", First + Second);
     Decoder Song;
+    ScanHeld Scan; // let go before the song, whose end waits for its scan
     LengthHeard Scanned(Song);
     ASSERT_EQ(Song.Open(Joined), 0u);
     const int64_t Estimate = Song.Length();
+    Scan.Release();
     ASSERT_EQ(Scanned.Await(), 1) << "the scan told of its length once";
     const int64_t Exact = Song.Length();
     EXPECT_NE(Estimate, Exact);
