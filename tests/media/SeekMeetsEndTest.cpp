@@ -5,6 +5,7 @@
 #include "EngineSequence.h"
 #include "FakeServer.h"
 #include "Fixtures.h"
+#include "MediaLimits.h"
 #include "MpegDevice.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -62,6 +64,11 @@ TEST_F(SeekMeetsEnd, ASeekAsThePlayEndsStartsNoPlayThatOwesNoNotice)
             ASSERT_TRUE(At == Frame || At == Device->Length()) << "round " << Round << ": stands at " << At;
         }
         EXPECT_EQ(Device->Stop(), 0u);
+        // A play that ended by itself tells so once the thread has let the lock go, which may be just
+        // after the Stop that found it over: the notice is waited for, as long as a command may take.
+        const auto Owed = std::chrono::steady_clock::now() + CommandLimit;
+        while (Sink.Count() == 0 && std::chrono::steady_clock::now() < Owed)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         EXPECT_EQ(Sink.Count(), 1) << "round " << Round;
         EXPECT_EQ(Device->Close(), 0u);
     }
