@@ -7,7 +7,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 runs="${1:-20}"
-timing='^(e2e_|media_pulse_|StallTest|OutputStall|OpenReadsTest|Scheduler|ApplicationScheduler|Timer|TrackBar|MediaPlayer|DesktopControl|DesktopOpens|BusObject|BusInterfaces|StartupOrder|Launchers)'
+timing='^(e2e_|media_pulse_|StallTest|OutputStall|OpenReadsTest|MpegDeviceTest|EngineSequences|SeekMeetsEnd|DryOutput|Scheduler|ApplicationScheduler|Timer|TrackBar|MediaPlayer|Playback\.|DesktopControl|DesktopOpens|BusObject|BusInterfaces|StartupOrder|Launchers|ZoneWatch|Clock/)'
 log="$(mktemp -d /tmp/orrelin-repeat.XXXXXX)"
 pin=()
 [[ -z "${CORES:-}" ]] || pin=(taskset -c "$CORES")
