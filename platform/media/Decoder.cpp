@@ -124,7 +124,7 @@ int64_t Decoder::LengthFromStart(bool IndexIt)
         const int64_t Step = std::max<int64_t>(1, (Stream.Frames() + GuessedIndexPoints - 1) / GuessedIndexPoints);
         std::vector<off_t> Offsets;
         for (int64_t Frame = 0; Frame < Stream.Frames(); Frame += Step)
-            Offsets.push_back(Stream.FrameAt(Frame));
+            Offsets.push_back(Stream.FrameAt(Frame) - FFrames->Start());
         mpg123_set_index(FHandle, Offsets.data(), static_cast<off_t>(Step), Offsets.size());
     }
     return Stream.Samples();

@@ -73,11 +73,14 @@ FrameHeader ParseFrameHeader(const unsigned char* P)
 
 off_t AudioStart(const SongFile& File)
 {
+    // Taggers that add a tag in front of an old one leave them back to back; each is passed by its size.
+    off_t Start = 0;
     unsigned char Header[10];
-    if (File.ReadAt(Header, sizeof Header, 0) != sizeof Header || std::memcmp(Header, "ID3", 3) != 0)
-        return 0;
-    const off_t Size = (Header[6] & 0x7f) << 21 | (Header[7] & 0x7f) << 14 | (Header[8] & 0x7f) << 7 | (Header[9] & 0x7f);
-    return 10 + Size + ((Header[5] & 0x10) ? 10 : 0);
+    while (File.ReadAt(Header, sizeof Header, Start) == sizeof Header && std::memcmp(Header, "ID3", 3) == 0) {
+        const off_t Size = (Header[6] & 0x7f) << 21 | (Header[7] & 0x7f) << 14 | (Header[8] & 0x7f) << 7 | (Header[9] & 0x7f);
+        Start += 10 + Size + ((Header[5] & 0x10) ? 10 : 0);
+    }
+    return Start;
 }
 
 bool HoldsMpegAudio(const SongFile& File)
@@ -89,14 +92,13 @@ bool HoldsMpegAudio(const SongFile& File)
     const off_t End = std::min(FileSize, Start + ProbeBytes);
     FrameFilter Frames(File, End);
     std::vector<unsigned char> Data(WindowBytes);
-    Frames.Seek(Start, SEEK_SET);
     while (Frames.Read(Data.data(), Data.size()) > 0)
         ;
     return Frames.FirstChain() < End && Frames.ChainedBytes() * CoveredShareDivisor >= End - Frames.FirstChain();
 }
 
 FrameFilter::FrameFilter(const SongFile& File, off_t FileSize)
-    : FFile(File), FSize(FileSize), FStart(std::min(AudioStart(File), FileSize)), FBoundary(FStart),
+    : FFile(File), FSize(FileSize), FStart(std::min(AudioStart(File), FileSize)), FOffset(FStart), FBoundary(FStart),
       FFirstChain(FileSize)
 {
 }
@@ -213,8 +215,8 @@ ssize_t FrameFilter::Read(void* Buffer, size_t Bytes)
 
 off_t FrameFilter::Seek(off_t Offset, int Whence)
 {
-    const off_t Base = Whence == SEEK_SET ? 0 : Whence == SEEK_CUR ? FOffset : FSize;
-    if (Base + Offset < 0)
+    const off_t Base = Whence == SEEK_SET ? FStart : Whence == SEEK_CUR ? FOffset : FSize;
+    if (Base + Offset < FStart)
         return -1;
     FOffset = Base + Offset;
     // mpg123 steps over a frame's body and back again relative to where it is: the frames followed
@@ -228,5 +230,5 @@ off_t FrameFilter::Seek(off_t Offset, int Whence)
         FDamageFrom = FDamageTo = 0;
         std::fill(std::begin(FSamples), std::end(FSamples), RateSamples{});
     }
-    return FOffset;
+    return FOffset - FStart;
 }

@@ -22,7 +22,7 @@ struct FrameHeader {
 };
 FrameHeader ParseFrameHeader(const unsigned char* P);
 
-// Where the audio starts: after an ID3v2 tag, or 0. Only the tag's header is read.
+// Where the audio starts: after the ID3v2 tags in front, however many, or 0. Only their headers are read.
 off_t AudioStart(const SongFile& File);
 
 // True when chains of consecutive MPEG audio frames cover a fair share of the data from the first
@@ -39,12 +39,14 @@ public:
     // Serves File as if it ended at FileSize. The file must outlive the filter.
     FrameFilter(const SongFile& File, off_t FileSize);
 
-    // As read(2) and lseek(2) on the file.
+    // As read(2) and lseek(2) on the file from where its audio starts: the ID3v2 tags in front are
+    // never served, so mpg123 neither reads them nor needs to tell one from a frame.
     ssize_t Read(void* Buffer, size_t Bytes);
     // From any thread: every read from now on finds the end of the file.
     void Cancel() { FCancelled = true; }
     bool Cancelled() const { return FCancelled; }
     off_t Seek(off_t Offset, int Whence);
+    off_t Start() const { return FStart; } // in the file
     // Where reads first met a chain (the file's size before that), and the bytes of chained frames met.
     off_t FirstChain() const { return FFirstChain; }
     off_t ChainedBytes() const { return FChainedBytes; }

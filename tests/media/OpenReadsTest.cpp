@@ -107,16 +107,18 @@ protected:
         TenHours = Files->Repeat(Piece, "tenhours.mp3", 600);
         const std::string WithInfo = Files->Encode("info.mp3", {60, 44100, 2, 440, "-b 128"});
         Pictured = Files->Write("pictured.mp3", PictureTag(10 << 20) + Files->Read(WithInfo));
+        // A tagger that writes a new tag in front of the old one, which holds the picture.
+        TwoTags = Files->Write("twotags.mp3", PictureTag(200) + PictureTag(3 << 20) + Files->Read(WithInfo));
     }
     static void TearDownTestSuite() { delete Files; }
 
     static inline FixtureDir* Files;
-    static inline std::string Minute, TenHours, Pictured;
+    static inline std::string Minute, TenHours, Pictured, TwoTags;
 };
 
 TEST_F(OpenReadsTest, TheOpenReadsAtMostAMegabyteWhateverTheSongsLengthOrItsPicture)
 {
-    for (const std::string& File : {Minute, TenHours, Pictured}) {
+    for (const std::string& File : {Minute, TenHours, Pictured, TwoTags}) {
         Decoder Song;
         ReadCounter Reads;
         ASSERT_EQ(Song.Open(File), 0u) << File;
@@ -156,12 +158,16 @@ TEST_F(OpenReadsTest, AtOneBitRateTheLengthOfTheOpenIsExactToTheFrameAndTheScanA
     }
 }
 
-TEST_F(OpenReadsTest, APictureInFrontIsPassedOverAndTheSongPlaysWhole)
+TEST_F(OpenReadsTest, TagsInFrontArePassedOverHoweverManyAndTheSongPlaysWhole)
 {
-    Decoder Song;
-    ASSERT_EQ(Song.Open(Pictured), 0u);
-    EXPECT_EQ(Song.Length(), 60 * 44100);
-    EXPECT_EQ(DecodeAll(Song), 60 * 44100);
+    for (const std::string& File : {Pictured, TwoTags}) {
+        Decoder Song;
+        ASSERT_EQ(Song.Open(File), 0u) << File;
+        EXPECT_EQ(Song.Length(), 60 * 44100) << File;
+        ReadCounter Reads;
+        EXPECT_EQ(DecodeAll(Song), 60 * 44100) << File;
+        EXPECT_LT(Reads.Total(), 1 << 20) << File << ": the song's own bytes, not the picture";
+    }
 }
 
 TEST_F(OpenReadsTest, JoinedRatesWithoutHeadersGetAnEstimateThenTheExactLength)
