@@ -65,10 +65,11 @@ double BareOpenAndScanMs(const std::string& File)
 
 std::thread::id Counted;
 std::atomic<long long> CountedBytes = 0;
-void CountRead(ssize_t Got)
+ssize_t CountRead(ssize_t Got)
 {
     if (Got > 0 && std::this_thread::get_id() == Counted)
         CountedBytes += Got;
+    return Got;
 }
 
 struct OpenFigures {

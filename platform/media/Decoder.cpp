@@ -140,8 +140,12 @@ void Decoder::TakeScannedIndex()
 bool Decoder::Seek(int64_t Frame)
 {
     TakeScannedIndex();
-    FEnded = false;
-    return mpg123_seek(FHandle, static_cast<off_t>(Frame), SEEK_SET) >= 0;
+    FFrames->ForgetFailure();
+    // mpg123 fails a seek past the frames it finds as it fails one whose reads failed: only the
+    // filter tells them apart.
+    FEnded = mpg123_seek(FHandle, static_cast<off_t>(Frame), SEEK_SET) < 0;
+    FFailed = FFrames->ReadFailed();
+    return !FFailed;
 }
 
 size_t Decoder::Read(unsigned char* Buffer, size_t Bytes)
@@ -158,5 +162,6 @@ size_t Decoder::Read(unsigned char* Buffer, size_t Bytes)
         if (Result != MPG123_OK || Done == 0)
             FEnded = true;
     }
+    FFailed = FFrames->ReadFailed();
     return Total - Total % FrameBytes();
 }

@@ -42,16 +42,21 @@ public:
     // start (exact to the frame at one bit rate, else an estimate); the scan that follows the open
     // replaces it with the count of every frame that can be decoded.
     int64_t Length() const { return FLength->Frames(); }
-    // At the end of the stream the frames actually decoded are the length, should the header have said otherwise.
-    void SetLength(int64_t Frames) { FLength->Set(Frames); }
+    // Decoding ended at Frames, short of the length or past it: that is the length from now on, and
+    // the listener hears of it when it differs.
+    void EndedAt(int64_t Frames) { FLength->Learn(Frames); }
     // From any thread: Listener hears, on the scan's thread, that the scan changed the length; an
     // empty one stops it, and none is under way once this returns.
     void ListenToLength(std::function<void()> Listener) { FLength->Listen(std::move(Listener)); }
 
-    // Moves to a frame within 0..Length, sample-accurate.
+    // Moves to a frame within 0..Length, sample-accurate; false when a read of the file failed on
+    // the way. A frame past the stream's true end (a length estimated too long) leaves it at the end.
     bool Seek(int64_t Frame);
-    // Fills Buffer with up to Bytes of whole frames; the count given, 0 at the end of the stream.
+    // Fills Buffer with up to Bytes of whole frames; the count given, 0 at the end of the stream or
+    // once a read of the file failed.
     size_t Read(unsigned char* Buffer, size_t Bytes);
+    // The last Seek or Read met a read of the file that failed: the song is not known to end there.
+    bool Failed() const { return FFailed; }
 
 private:
     MCIERROR OpenDecoder();
@@ -68,4 +73,5 @@ private:
     // Shared with the scan, which may store into it after the decoder has gone.
     std::shared_ptr<SongLength> FLength = std::make_shared<SongLength>();
     bool FEnded = false;
+    bool FFailed = false;
 };

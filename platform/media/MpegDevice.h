@@ -136,6 +136,7 @@ private:
     bool FOutputOpen = false;
     bool FOutputLost = false; // a command gave up on the thread in the output: the thread closes it
     std::optional<int64_t> FMoveTo; // where the decoder is to go before it reads on
+    bool FUnplaced = false; // a read failed: the decoder is moved to the heard position before it reads
     uint64_t FGeneration = 0; // moves on with every command that takes the play from the thread
     MciNotifySink* FSink = nullptr;
     std::atomic<bool> FPlaying = false;

@@ -113,6 +113,7 @@ bool FrameFilter::Cover(off_t At, size_t Bytes)
     FWindowAt = At;
     FWindow.resize(WindowBytes);
     const ssize_t Got = End <= FSize ? FFile.ReadAt(FWindow.data(), WindowBytes, At) : 0;
+    FReadFailed = FReadFailed || (Got < 0 && !FCancelled);
     FWindow.resize(static_cast<size_t>(std::clamp<off_t>(std::min<off_t>(Got, FSize - At), 0, WindowBytes)));
     return FWindow.size() >= Bytes;
 }
@@ -140,7 +141,7 @@ bool FrameFilter::ChainStartsAt(off_t At)
 // The first chain at or after From; the file's size when there is none.
 off_t FrameFilter::NextChain(off_t From)
 {
-    for (off_t At = From; At + 4 <= FSize; ++At)
+    for (off_t At = From; At + 4 <= FSize && !FReadFailed; ++At)
         if (HeaderAt(At).Length != 0 && ChainStartsAt(At))
             return At;
     return FSize;
@@ -206,9 +207,12 @@ ssize_t FrameFilter::Read(void* Buffer, size_t Bytes)
         std::memcpy(Buffer, &FWindow[static_cast<size_t>(FOffset - FWindowAt)], Wanted);
     else
         Got = FFile.ReadAt(Buffer, Wanted, FOffset);
+    FReadFailed = FReadFailed || (Got < 0 && !FCancelled);
     if (Got <= 0)
         return Got;
     Walk(static_cast<unsigned char*>(Buffer), FOffset, FOffset + Got);
+    if (FReadFailed)
+        return -1;
     FOffset += Got;
     return Got;
 }

@@ -45,6 +45,9 @@ public:
     // From any thread: every read from now on finds the end of the file.
     void Cancel() { FCancelled = true; }
     bool Cancelled() const { return FCancelled; }
+    // A read of the file failed (not an end, nor a cancel) since the failures were last forgotten.
+    bool ReadFailed() const { return FReadFailed; }
+    void ForgetFailure() { FReadFailed = false; }
     off_t Seek(off_t Offset, int Whence);
     off_t Start() const { return FStart; } // in the file
     // Where reads first met a chain (the file's size before that), and the bytes of chained frames met.
@@ -67,6 +70,7 @@ private:
     const off_t FStart;
     off_t FOffset = 0;
     std::atomic<bool> FCancelled = false;
+    bool FReadFailed = false;
     off_t FBoundary;      // where the next frame is due, as far as reads have come
     bool FInChain = false;
     uint32_t FKind = 0;

@@ -62,8 +62,8 @@ ssize_t SongFile::ReadAt(void* Buffer, size_t Bytes, off_t Offset) const
     if (!FWatch->GivenUp()) {
         const StorageWatch::Request Asking(*FWatch);
         Got = pread(FFile, Buffer, Bytes, Offset);
-        if (const SongReadHold Hold = ReadHold.load())
-            Hold(Got);
+        if (const SongReadHold Hold = ReadHold.load(); Hold && (Got = Hold(Got)) < 0)
+            errno = EIO;
     }
     // What an abandoned reader was given is not used: it reads no further.
     if (FWatch->GivenUp()) {

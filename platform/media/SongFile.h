@@ -35,7 +35,8 @@ private:
 };
 
 // For tests and benchmarks: a function that every read of a song calls once the storage has given
-// its bytes, on the thread that reads, with the count; -1 for a failed read. One that waits holds
-// the read, as storage that stops answering does. None by default.
-using SongReadHold = void (*)(ssize_t Bytes);
+// its bytes, on the thread that reads, with the count (-1 for a failed read); the read gives what it
+// returns, -1 failing it as storage does (EIO). One that waits holds the read, as storage that stops
+// answering does. None by default.
+using SongReadHold = ssize_t (*)(ssize_t Bytes);
 void SetSongReadHold(SongReadHold Hold);

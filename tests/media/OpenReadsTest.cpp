@@ -36,10 +36,11 @@ public:
     ssize_t Total() const { return Bytes; }
 
 private:
-    static void Count(ssize_t Got)
+    static ssize_t Count(ssize_t Got)
     {
         if (Got > 0 && std::this_thread::get_id() == Counted)
             Bytes += Got;
+        return Got;
     }
     static inline std::thread::id Counted;
     static inline std::atomic<ssize_t> Bytes = 0;

@@ -31,13 +31,14 @@ constexpr auto Answer = CommandLimit + 500ms;
 // Holds every read of a song while closed, and counts the reads it holds.
 class ReadGate {
 public:
-    static void Hold(ssize_t)
+    static ssize_t Hold(ssize_t Got)
     {
         std::unique_lock Lock(Mutex);
         ++Held;
         Changed.notify_all();
         Changed.wait(Lock, [] { return !Closed; });
         --Held;
+        return Got;
     }
     static void Close()
     {
@@ -73,13 +74,13 @@ public:
         Pace = Every;
         Left = Answering;
     }
-    static void Read(ssize_t Got)
+    static ssize_t Read(ssize_t Got)
     {
         std::this_thread::sleep_for(Pace.load());
         if (Left-- <= 0)
-            ReadGate::Hold(Got);
-        else
-            LastAnswer = Clock::now().time_since_epoch().count();
+            return ReadGate::Hold(Got);
+        LastAnswer = Clock::now().time_since_epoch().count();
+        return Got;
     }
     static Clock::time_point LastAnswered() { return Clock::time_point(Clock::duration(LastAnswer.load())); }
 
