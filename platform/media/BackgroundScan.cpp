@@ -8,10 +8,16 @@
 #include <thread>
 #include <utility>
 
+namespace {
+
+constexpr size_t ScanWindowBytes = 1 << 16;
+
+} // namespace
+
 // What the scan's thread uses, shared with it.
 struct BackgroundScan::Work {
     Work(std::shared_ptr<const SongFile> Song, std::shared_ptr<SongLength> Into)
-        : File(std::move(Song)), Frames(*File, File->Size()), Length(std::move(Into))
+        : File(std::move(Song)), Frames(*File, File->Size(), ScanWindowBytes), Length(std::move(Into))
     {
     }
 

@@ -1,6 +1,7 @@
 #include "Decoder.h"
 
 #include "BackgroundScan.h"
+#include "HeldBytes.h"
 #include "MpegFrames.h"
 #include "MpegHandle.h"
 #include "StreamLength.h"
@@ -25,9 +26,9 @@ constexpr off_t TrailingTagRoom = 16384;
 // frames gives the exact length, unless the file holds other bytes than it counts: a cut-off file
 // keeps the header of the whole song, and in songs joined end to end or grown by damage the header
 // counts only a part.
-InfoHeader ReadInfoHeader(const SongFile& File)
+InfoHeader ReadInfoHeader(const SongBytes& File)
 {
-    const off_t Start = AudioStart(File);
+    const off_t Start = File.AudioStart();
     unsigned char Frame[64];
     if (File.ReadAt(Frame, sizeof Frame, Start) != static_cast<ssize_t>(sizeof Frame))
         return InfoHeader::None;
@@ -44,6 +45,11 @@ InfoHeader ReadInfoHeader(const SongFile& File)
     }
     return InfoHeader::None;
 }
+
+// The filter's windows while the open reads, small so that it reads no more than mpg123 needs; and
+// while playing, large so that a read of storage brings seconds of the song.
+constexpr size_t OpenWindowBytes = 4096;
+constexpr size_t PlayWindowBytes = 1 << 16;
 
 // A guessed seek index this many points long at most: a far seek reads a 4096th of the song at most
 // to reach its frame.
@@ -66,13 +72,17 @@ MCIERROR Decoder::Open(const std::string& FileName, std::shared_ptr<StorageWatch
 {
     if (const MCIERROR Error = SongFile::Open(FileName, std::move(Watch), FFile))
         return Error;
+    FHeld = std::make_unique<HeldBytes>(FFile);
     // Refused before mpg123 sees it: mpg123 takes stray frame headers in noise for a short song.
-    if (!HoldsMpegAudio(*FFile))
+    if (!HoldsMpegAudio(*FHeld))
         return MCIERR_NOT_MPEG_AUDIO;
-    FFrames = std::make_unique<FrameFilter>(*FFile, FFile->Size());
+    FFrames = std::make_unique<FrameFilter>(*FHeld, FHeld->Size(), OpenWindowBytes);
     if (const MCIERROR Error = OpenDecoder())
         return Error;
-    return LearnLength(ReadInfoHeader(*FFile));
+    const MCIERROR Error = LearnLength(ReadInfoHeader(*FHeld));
+    FHeld->Settle();
+    FFrames->Widen(PlayWindowBytes);
+    return Error;
 }
 
 // Decodes to 16-bit samples in the format the stream starts with, and keeps that one format to the
@@ -119,7 +129,7 @@ MCIERROR Decoder::LearnLength(InfoHeader Header)
 // mpg123 counts that frame as none.)
 int64_t Decoder::LengthFromStart(bool IndexIt)
 {
-    const StreamLength Stream(*FFile, FFrames->FirstChain());
+    const StreamLength Stream(*FHeld, FFrames->FirstChain());
     if (IndexIt && Stream.OneBitRate() && Stream.Frames() > 0) {
         const int64_t Step = std::max<int64_t>(1, (Stream.Frames() + GuessedIndexPoints - 1) / GuessedIndexPoints);
         std::vector<off_t> Offsets;

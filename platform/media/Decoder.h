@@ -17,6 +17,7 @@
 
 class BackgroundScan;
 class FrameFilter;
+class HeldBytes;
 struct mpg123_handle_struct;
 
 // An Info/Xing header in the stream's first frame: none, one whose count the file bears out, or one
@@ -66,7 +67,8 @@ private:
 
     mpg123_handle_struct* FHandle = nullptr;
     std::shared_ptr<const SongFile> FFile;
-    std::unique_ptr<FrameFilter> FFrames; // what mpg123 reads the file through
+    std::unique_ptr<HeldBytes> FHeld;     // the open's reads, kept
+    std::unique_ptr<FrameFilter> FFrames; // what mpg123 reads the file through, FHeld
     std::unique_ptr<BackgroundScan> FScan;
     long FRate = 0;
     int FChannels = 0;

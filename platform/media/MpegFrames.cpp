@@ -1,17 +1,21 @@
 #include "MpegFrames.h"
 
+#include "StreamLength.h"
+
 #include <algorithm>
 #include <cstring>
 
 namespace {
 
-// Enough of the data to tell audio from anything else.
+// How far into the data the test of MPEG audio looks for the first frames: junk before them is passed
+// over up to this.
 constexpr off_t ProbeBytes = 1 << 18;
-// Less than this share covered by frames is a sliver: the frames found are accidents.
-constexpr off_t CoveredShareDivisor = 8;
 // A chain this long is no accident of random bytes.
 constexpr int ChainFrames = 4;
-constexpr size_t WindowBytes = 1 << 16;
+// Frames in a row that make the data MPEG audio for sure: longer than a sliver of a song amid noise.
+constexpr int SureFrames = 32;
+// The test's windows: small, so it reads only what it looks at.
+constexpr size_t ProbeWindowBytes = 4096;
 constexpr uint16_t WaveFormatMpeg = 0x55;
 
 uint32_t LittleEndian32(const unsigned char* P)
@@ -21,7 +25,7 @@ uint32_t LittleEndian32(const unsigned char* P)
 
 // A RIFF/WAVE file's format tag, or 0 when the data is no such file (or shows no format chunk among
 // its first ProbeBytes). Chunk sizes are added wide: a size near 4 GiB must not wrap to a step of 0.
-uint16_t WaveFormatTag(const SongFile& File, off_t Start)
+uint16_t WaveFormatTag(const SongBytes& File, off_t Start)
 {
     unsigned char Head[12];
     if (File.ReadAt(Head, sizeof Head, Start) != sizeof Head || std::memcmp(Head, "RIFF", 4) != 0 ||
@@ -71,34 +75,18 @@ FrameHeader ParseFrameHeader(const unsigned char* P)
     return Frame;
 }
 
-off_t AudioStart(const SongFile& File)
+bool HoldsMpegAudio(const SongBytes& File)
 {
-    // Taggers that add a tag in front of an old one leave them back to back; each is passed by its size.
-    off_t Start = 0;
-    unsigned char Header[10];
-    while (File.ReadAt(Header, sizeof Header, Start) == sizeof Header && std::memcmp(Header, "ID3", 3) == 0) {
-        const off_t Size = (Header[6] & 0x7f) << 21 | (Header[7] & 0x7f) << 14 | (Header[8] & 0x7f) << 7 | (Header[9] & 0x7f);
-        Start += 10 + Size + ((Header[5] & 0x10) ? 10 : 0);
-    }
-    return Start;
-}
-
-bool HoldsMpegAudio(const SongFile& File)
-{
-    const off_t FileSize = File.Size();
-    const off_t Start = AudioStart(File);
+    const off_t Start = File.AudioStart();
     if (const uint16_t Tag = WaveFormatTag(File, Start); Tag != 0 && Tag != WaveFormatMpeg)
         return false;
-    const off_t End = std::min(FileSize, Start + ProbeBytes);
-    FrameFilter Frames(File, End);
-    std::vector<unsigned char> Data(WindowBytes);
-    while (Frames.Read(Data.data(), Data.size()) > 0)
-        ;
-    return Frames.FirstChain() < End && Frames.ChainedBytes() * CoveredShareDivisor >= End - Frames.FirstChain();
+    const off_t End = AudioEnd(File);
+    FrameFilter Frames(File, End, ProbeWindowBytes);
+    return Frames.ChainOf(SureFrames, Start, Start + ProbeBytes) < End;
 }
 
-FrameFilter::FrameFilter(const SongFile& File, off_t FileSize)
-    : FFile(File), FSize(FileSize), FStart(std::min(AudioStart(File), FileSize)), FOffset(FStart), FBoundary(FStart),
+FrameFilter::FrameFilter(const SongBytes& File, off_t FileSize, size_t WindowBytes)
+    : FFile(File), FWindowBytes(WindowBytes), FSize(FileSize), FStart(std::min(File.AudioStart(), FileSize)), FOffset(FStart), FBoundary(FStart),
       FFirstChain(FileSize)
 {
 }
@@ -111,10 +99,10 @@ bool FrameFilter::Cover(off_t At, size_t Bytes)
     if (At >= FWindowAt && End <= FWindowAt + static_cast<off_t>(FWindow.size()))
         return true;
     FWindowAt = At;
-    FWindow.resize(WindowBytes);
-    const ssize_t Got = End <= FSize ? FFile.ReadAt(FWindow.data(), WindowBytes, At) : 0;
+    FWindow.resize(FWindowBytes);
+    const ssize_t Got = End <= FSize ? FFile.ReadAt(FWindow.data(), std::min<off_t>(FWindowBytes, FSize - At), At) : 0;
     FReadFailed = FReadFailed || (Got < 0 && !FCancelled);
-    FWindow.resize(static_cast<size_t>(std::clamp<off_t>(std::min<off_t>(Got, FSize - At), 0, WindowBytes)));
+    FWindow.resize(static_cast<size_t>(std::clamp<off_t>(std::min<off_t>(Got, FSize - At), 0, static_cast<off_t>(FWindowBytes))));
     return FWindow.size() >= Bytes;
 }
 
@@ -123,11 +111,11 @@ FrameFilter::Header FrameFilter::HeaderAt(off_t At)
     return Cover(At, 4) ? ParseFrameHeader(&FWindow[static_cast<size_t>(At - FWindowAt)]) : Header{};
 }
 
-// A chain of frames of one kind starts At: it runs on for a few frames, or to the end of the file.
-bool FrameFilter::ChainStartsAt(off_t At)
+// A chain of frames of one kind starts At: it runs on for Frames frames, or to the end of the file.
+bool FrameFilter::ChainRuns(off_t At, int Frames)
 {
     const Header First = HeaderAt(At);
-    for (int I = 0; I < ChainFrames; ++I) {
+    for (int I = 0; I < Frames; ++I) {
         if (At == FSize)
             return I > 0;
         const Header Frame = HeaderAt(At);
@@ -141,8 +129,13 @@ bool FrameFilter::ChainStartsAt(off_t At)
 // The first chain at or after From; the file's size when there is none.
 off_t FrameFilter::NextChain(off_t From)
 {
-    for (off_t At = From; At + 4 <= FSize && !FReadFailed; ++At)
-        if (HeaderAt(At).Length != 0 && ChainStartsAt(At))
+    return ChainOf(ChainFrames, From, FSize);
+}
+
+off_t FrameFilter::ChainOf(int Frames, off_t From, off_t Before)
+{
+    for (off_t At = From; At < Before && At + 4 <= FSize && !FReadFailed; ++At)
+        if (HeaderAt(At).Length != 0 && ChainRuns(At, Frames))
             return At;
     return FSize;
 }
@@ -203,7 +196,7 @@ ssize_t FrameFilter::Read(void* Buffer, size_t Bytes)
         return 0;
     // mpg123 reads a frame or less at a time: the window saves a system call for each.
     ssize_t Got = Wanted;
-    if (Wanted <= WindowBytes && Cover(FOffset, Wanted))
+    if (Wanted <= FWindowBytes && Cover(FOffset, Wanted))
         std::memcpy(Buffer, &FWindow[static_cast<size_t>(FOffset - FWindowAt)], Wanted);
     else
         Got = FFile.ReadAt(Buffer, Wanted, FOffset);
@@ -227,7 +220,7 @@ off_t FrameFilter::Seek(off_t Offset, int Whence)
     // so far stay as they are. Elsewhere frames are followed afresh from where it lands, which is on
     // or just before a frame when it seeks by its index; its far seeks forward are relative too, and
     // following the frames all the way there would read the song up to it.
-    const bool Step = Whence == SEEK_CUR && FOffset <= FBoundary + static_cast<off_t>(WindowBytes);
+    const bool Step = Whence == SEEK_CUR && FOffset <= FBoundary + static_cast<off_t>(FWindowBytes);
     if (!Step) {
         FBoundary = FOffset;
         FInChain = false;

@@ -4,7 +4,7 @@
 // header there): where its audio starts, whether it is MPEG audio at all, and which of its bytes
 // belong to chains of frames. All reads are positioned, so readers can share one file.
 
-#include "SongFile.h"
+#include "SongBytes.h"
 
 #include <cstddef>
 #include <atomic>
@@ -22,13 +22,10 @@ struct FrameHeader {
 };
 FrameHeader ParseFrameHeader(const unsigned char* P);
 
-// Where the audio starts: after the ID3v2 tags in front, however many, or 0. Only their headers are read.
-off_t AudioStart(const SongFile& File);
-
-// True when chains of consecutive MPEG audio frames cover a fair share of the data from the first
-// chain on (tags and leading junk aside), looking at the first stretch of it. A RIFF/WAVE file is
-// MPEG audio only when its format tag says so.
-bool HoldsMpegAudio(const SongFile& File);
+// True once a long chain of frames of one kind (or one that runs to the audio's end) starts within
+// the first stretch of the data, tags and leading junk aside: a few frames amid noise are accidents.
+// A RIFF/WAVE file is MPEG audio only when its format tag says so.
+bool HoldsMpegAudio(const SongBytes& File);
 
 // Serves a file to libmpg123 with every byte outside a chain of frames read as zero, which mpg123
 // skips like any damage: junk that looks like a frame header (another layer's, say) is never
@@ -36,8 +33,13 @@ bool HoldsMpegAudio(const SongFile& File);
 // a new kind with a chain of its own, as where songs are joined, is a new part, not junk.
 class FrameFilter {
 public:
-    // Serves File as if it ended at FileSize. The file must outlive the filter.
-    FrameFilter(const SongFile& File, off_t FileSize);
+    // Serves File as if it ended at FileSize, reading it in windows of WindowBytes. The file must
+    // outlive the filter.
+    FrameFilter(const SongBytes& File, off_t FileSize, size_t WindowBytes);
+    void Widen(size_t WindowBytes) { FWindowBytes = WindowBytes; }
+    // Where a chain of at least Frames frames (or one that runs to the end) first starts within
+    // From..Before; the file's size when none does.
+    off_t ChainOf(int Frames, off_t From, off_t Before);
 
     // As read(2) and lseek(2) on the file from where its audio starts: the ID3v2 tags in front are
     // never served, so mpg123 neither reads them nor needs to tell one from a frame.
@@ -60,12 +62,13 @@ private:
     using Header = FrameHeader;
     bool Cover(off_t At, size_t Bytes);
     Header HeaderAt(off_t At);
-    bool ChainStartsAt(off_t At);
+    bool ChainRuns(off_t At, int Frames);
     off_t NextChain(off_t From);
     void Walk(unsigned char* Buffer, off_t From, off_t To);
     void Count(const Header& Frame);
 
-    const SongFile& FFile;
+    const SongBytes& FFile;
+    size_t FWindowBytes;
     const off_t FSize;
     const off_t FStart;
     off_t FOffset = 0;

@@ -6,6 +6,7 @@
 // Every request of its storage is told to the song's watch.
 
 #include "Mci.h"
+#include "SongBytes.h"
 #include "StorageWatch.h"
 
 #include <cstddef>
@@ -13,7 +14,7 @@
 #include <string>
 #include <sys/types.h>
 
-class SongFile {
+class SongFile final : public SongBytes {
 public:
     // Opens Name without waiting for a writer (a FIFO, a device), refusing what is not a regular
     // file; 0, or the code saying why it cannot be read.
@@ -24,9 +25,9 @@ public:
     SongFile& operator=(const SongFile&) = delete;
     ~SongFile();
 
-    off_t Size() const { return FSize; }
+    off_t Size() const override { return FSize; }
     // As pread(2); -1 (ECANCELED) once the watch was given up on.
-    ssize_t ReadAt(void* Buffer, size_t Bytes, off_t Offset) const;
+    ssize_t ReadAt(void* Buffer, size_t Bytes, off_t Offset) const override;
 
 private:
     const int FFile;

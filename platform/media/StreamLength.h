@@ -10,12 +10,12 @@
 #include <sys/types.h>
 
 // Where the audio ends: the file's size less the tags behind it (ID3v1, APE, Lyrics3).
-off_t AudioEnd(const SongFile& File);
+off_t AudioEnd(const SongBytes& File);
 
 class StreamLength {
 public:
     // Reads the frames at the start of the stream, the first of them at First.
-    StreamLength(const SongFile& File, off_t First);
+    StreamLength(const SongBytes& File, off_t First);
 
     // The frames from First to the audio's end; 0 when the start holds no frame. Exact to the frame
     // when all frames read share one bit rate, else from their mean size.

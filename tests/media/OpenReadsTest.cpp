@@ -106,25 +106,42 @@ protected:
         // stream, ten hours of it made from a minute.
         const std::string Piece = Files->Encode("piece.mp3", {60, 48000, 1, 440, "-b 32 -t --resample 48"});
         TenHours = Files->Repeat(Piece, "tenhours.mp3", 600);
-        const std::string WithInfo = Files->Encode("info.mp3", {60, 44100, 2, 440, "-b 128"});
+        // As LAME makes it by default: an Info header; here an ID3v1 tag too.
+        Info = Files->Encode("info.mp3", {60, 44100, 2, 440, "-b 128 --id3v1-only --tt Song"});
+        const std::string WithInfo = Info;
         Pictured = Files->Write("pictured.mp3", PictureTag(10 << 20) + Files->Read(WithInfo));
         // A tagger that writes a new tag in front of the old one, which holds the picture.
         TwoTags = Files->Write("twotags.mp3", PictureTag(200) + PictureTag(3 << 20) + Files->Read(WithInfo));
+        std::mt19937 Random(3);
+        std::string Junk(200 << 10, '\0');
+        for (char& Byte : Junk)
+            Byte = static_cast<char>(Random());
+        Junked = Files->Write("junked.mp3", Junk + Files->Read(WithInfo));
     }
     static void TearDownTestSuite() { delete Files; }
 
     static inline FixtureDir* Files;
-    static inline std::string Minute, TenHours, Pictured, TwoTags;
+    static inline std::string Minute, TenHours, Info, Pictured, TwoTags, Junked;
 };
 
-TEST_F(OpenReadsTest, TheOpenReadsAtMostAMegabyteWhateverTheSongsLengthOrItsPicture)
+// The open's reads are shared: telling MPEG audio, the Info header and mpg123's first frames read the
+// stream's start once, the tags at the end are read once. A song with no Info header adds the 64 KB
+// its length from the stream's start needs; junk before the first frame, what the test of MPEG audio
+// follows of it (256 KB at most).
+TEST_F(OpenReadsTest, TheOpenReadsTheStreamsStartOnceWhateverTheSongsLengthOrItsPicture)
 {
-    for (const std::string& File : {Minute, TenHours, Pictured, TwoTags}) {
+    constexpr ssize_t Kb = 1024, WithInfo = 80 * Kb, Headerless = WithInfo + 64 * Kb, JunkFirst = Headerless + 256 * Kb;
+    const struct {
+        std::string File;
+        ssize_t Limit;
+    } Cases[] = {{Info, WithInfo}, {Pictured, WithInfo}, {TwoTags, WithInfo}, {Minute, Headerless},
+                 {TenHours, Headerless}, {Junked, JunkFirst}};
+    for (const auto& C : Cases) {
         Decoder Song;
         ReadCounter Reads;
-        ASSERT_EQ(Song.Open(File), 0u) << File;
-        EXPECT_LE(Reads.Total(), OpenBytesLimit) << File;
-        std::printf("%s: the open read %zd bytes\n", File.c_str(), Reads.Total());
+        ASSERT_EQ(Song.Open(C.File), 0u) << C.File;
+        EXPECT_LE(Reads.Total(), C.Limit) << C.File;
+        std::printf("%s: the open read %zd bytes\n", C.File.c_str(), Reads.Total());
     }
 }
 
