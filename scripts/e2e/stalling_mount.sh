@@ -12,7 +12,7 @@ skip() { echo "SKIP: $*"; exit 77; }
 # The flag goes first, so no read stays held; the lazy unmount takes the mount away even while the
 # program still holds a file there; then the server ends.
 unmount_stalling() {
-  rm -f "$flag" "$flag.after" "$flag.pace"
+  rm -f "$flag" "$flag.after" "$flag.pace" "$flag.delay"
   fusermount -u -z "$mount" 2>/dev/null || true
   [[ -z "$stalling_pid" ]] || end_processes "$stalling_pid"
 }

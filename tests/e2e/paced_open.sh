@@ -43,19 +43,25 @@ pitch_near "$pitch" 440 || fail "Play gave $pitch Hz"
 press 96 20
 
 step "the share falls silent in the middle of an open: the box the open's limit after its last answered read"
-echo 100000 >"$flag.pace" # slow enough that the reads before the silence take a while
-echo 6 >"$flag.after"
+# The reads before the silence take a time set here, whatever their sizes and the machine: each is
+# answered read_delay after the one before, so they span (answered_reads - 1) * read_delay, more than
+# the box's margin below the limit. A box timed from the open's start would come that much early.
+answered_reads=6 read_delay=0.4
+echo "$read_delay" >"$flag.delay"
+echo "$answered_reads" >"$flag.after"
 open_song "$mount/minute.mp3" || fail "Open"
-opening="$EPOCHREALTIME"
-box="$(wait_until 15 test -e "$flag" && wait_other)" || fail "no error box"
+box="$(wait_until 20 test -e "$flag" && wait_other)" || fail "no error box"
 boxed="$EPOCHREALTIME"
+mapfile -t counted <"$held.counted"
 last="$(cat "$held.answered")"
-since_last="$(ms_between "$last" "$boxed")" since_open="$(ms_between "$opening" "$boxed")"
-echo "the error box came $since_last ms after the last answered read, $since_open ms after the dialog closed"
+since_last="$(ms_between "$last" "$boxed")" span="$(ms_between "${counted[0]}" "${counted[-1]}")"
+echo "the error box came $since_last ms after the last answered read; the ${#counted[@]} reads before the silence spanned $span ms"
+((${#counted[@]} == answered_reads)) || fail "the share answered ${#counted[@]} reads, not $answered_reads"
+set_up_span="$(awk -v n="$answered_reads" -v d="$read_delay" 'BEGIN { printf "%.0f\n", (n - 1) * d * 1000 }')"
+((span >= set_up_span)) || fail "the reads before the silence spanned $span ms, less than the $set_up_span ms set up"
 ((since_last >= open_limit_ms - 500 && since_last <= open_limit_ms + 1500)) || fail "the box came $since_last ms after the last answer"
-((since_open >= since_last + 1000)) || fail "the reads before the silence took no time: the test shows nothing"
 [[ "$(title_of "$box")" == "orrelin" ]] || fail "error box caption '$(title_of "$box")'"
-rm -f "$flag" "$flag.pace"
+rm -f "$flag" "$flag.delay"
 timeout 5 xdotool windowfocus --sync "$box" key Return || fail "the error box takes no focus"
 wait_no_other || fail "the error box stays"
 close_main_window

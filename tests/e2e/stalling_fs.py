@@ -5,10 +5,12 @@ exists, as a network share's do when its server goes away.
 
 While FLAG exists every read waits; HELD exists from the first read held on. With PACE (bytes a
 second; FLAG.pace, while it holds a number, in its place) reads are answered no faster than that,
-all together, as a slow share serves them. While
+all together, as a slow share serves them. While FLAG.delay holds a number of seconds, each read,
+in turn, is answered that much later than the one before it (or than its own arrival), whatever its
+size, as a share with a long round trip answers. While
 FLAG.after holds a number N, the server answers N more reads, then makes FLAG itself: it falls silent
-in the middle of whatever reads. HELD.answered holds the time (seconds since the epoch) of the last
-answered read. A held read gives way to
+in the middle of whatever reads; HELD.counted gets one line, the time of its answer, for each of those
+N reads. HELD.answered holds the time (seconds since the epoch) of the last answered read. A held read gives way to
 a signal that ends its reader, as the killable waits of a network file system do (without that,
 FUSE holds the reader, and the exit of its process, until the read is answered). Every read reaches
 this process (direct I/O: no page cache answers for it). Runs in the foreground until unmounted.
@@ -32,19 +34,24 @@ class Stalling(Operations):
         self.guard = threading.Lock()
         self.free_at = 0.0  # when the paced share has sent what it was asked for so far
 
-    def _paced(self, size):
+    def _number(self, name, default):
         try:
-            with open(self.flag + ".pace") as paced:
-                pace = float(paced.read())
+            with open(name) as number:
+                return float(number.read())
         except (OSError, ValueError):
-            pace = self.pace
-        if not pace:
+            return default
+
+    def _paced(self, size):
+        pace = self._number(self.flag + ".pace", self.pace)
+        delay = self._number(self.flag + ".delay", 0.0)
+        if not pace and not delay:
             return
         with self.guard:
-            self.free_at = max(self.free_at, time.monotonic()) + size / pace
+            self.free_at = max(self.free_at, time.monotonic()) + (size / pace if pace else 0.0) + delay
             due = self.free_at
         time.sleep(max(0.0, due - time.monotonic()))
 
+    # Whether this read is one of the N that FLAG.after lets through.
     def _count_down(self):
         after = self.flag + ".after"
         with self.guard:
@@ -52,13 +59,14 @@ class Stalling(Operations):
                 with open(after) as counted:
                     left = int(counted.read())
             except (OSError, ValueError):
-                return
+                return False
             if left <= 0:
                 open(self.flag, "w").close()
                 os.remove(after)
-            else:
-                with open(after, "w") as counted:
-                    counted.write(str(left - 1))
+                return False
+            with open(after, "w") as counted:
+                counted.write(str(left - 1))
+            return True
 
     def _path(self, path):
         return os.path.join(self.source, path.lstrip("/"))
@@ -83,7 +91,7 @@ class Stalling(Operations):
             raise FuseOSError(error.errno)
 
     def read(self, path, size, offset, fh):
-        self._count_down()
+        counted = self._count_down()
         if os.path.exists(self.flag):
             with self.guard:
                 open(self.held, "w").close()
@@ -93,8 +101,12 @@ class Stalling(Operations):
                 time.sleep(0.05)
         self._paced(size)
         data = os.pread(fh, size, offset)
+        now = "%.6f" % time.time()
         with open(self.held + ".answered", "w") as answered:
-            answered.write("%.6f" % time.time())
+            answered.write(now)
+        if counted:
+            with open(self.held + ".counted", "a") as log:
+                log.write(now + "\n")
         return data
 
     def release(self, path, fh):
