@@ -46,7 +46,9 @@ step "the share falls silent in the middle of an open: the box the open's limit 
 # The reads before the silence take a time set here, whatever their sizes and the machine: each is
 # answered read_delay after the one before, so they span (answered_reads - 1) * read_delay, more than
 # the box's margin below the limit. A box timed from the open's start would come that much early.
-answered_reads=6 read_delay=0.4
+# The open of this song (no Info header) makes three reads: the stream's start, the rest of what its
+# length from the start needs, the tags at the end; the silence falls after the second.
+answered_reads=2 read_delay=1.2
 echo "$read_delay" >"$flag.delay"
 echo "$answered_reads" >"$flag.after"
 open_song "$mount/minute.mp3" || fail "Open"

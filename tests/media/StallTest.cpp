@@ -249,14 +249,15 @@ TEST_F(StallTest, AnOpenOnStorageThatDoesNotAnswerGivesUpWithItsOwnText)
 TEST_F(StallTest, AnOpenWaitsForSlowStorageThatAnswersAndGivesUpTheLimitAfterItsLastAnswer)
 {
     SetSongReadHold(&SlowStorage::Read);
-    SlowStorage::Set(500ms, 1000);
+    // The open of this song makes two reads (the stream's start, the tags at the end).
+    SlowStorage::Set(3000ms, 1000);
     auto Began = Clock::now();
     EXPECT_EQ(Answers("the open on slow storage", [this] { return OpenFile(Song, Id); }, 60000ms), 0u);
     EXPECT_GT(Clock::now() - Began, StorageSilenceLimit) << "slow enough that the open's whole time passes the limit";
     EXPECT_EQ(Close(std::exchange(Id, 0)), 0u);
 
     ReadGate::Close();
-    SlowStorage::Set(700ms, 3);
+    SlowStorage::Set(1500ms, 1);
     Began = Clock::now();
     EXPECT_EQ(Answers("the open that falls silent", [this] { return OpenFile(Song, Id); }, StorageSilenceLimit + 10s),
               MCIERR_STORAGE_NO_ANSWER);
