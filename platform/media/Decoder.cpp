@@ -108,7 +108,8 @@ MCIERROR Decoder::OpenDecoder()
 
 // An Info/Xing header with the frame count (and the encoder's delay and padding, which mpg123 takes
 // from it) gives the length at once; else the stream's start tells it. A scan in the background
-// follows either way, for the length counting every frame and the seek index.
+// follows either way, for the length counting every frame and the seek index, once the song is
+// first sought or read.
 MCIERROR Decoder::LearnLength(InfoHeader Header)
 {
     long Accurate = 0;
@@ -119,7 +120,6 @@ MCIERROR Decoder::LearnLength(InfoHeader Header)
     if (Length <= 0)
         return MCIERR_INVALID_FILE;
     FLength->Set(Length);
-    FScan = std::make_unique<BackgroundScan>(FFile, FRate, FLength);
     return 0;
 }
 
@@ -140,16 +140,21 @@ int64_t Decoder::LengthFromStart(bool IndexIt)
     return Stream.Samples();
 }
 
-// On the thread that uses the decoder, between reads.
-void Decoder::TakeScannedIndex()
+// On the thread that uses the decoder, between reads. The scan starts only once the open and what
+// follows it (the tag read, the labels) are done: the first seek or read comes after them all.
+void Decoder::FollowScan()
 {
-    if (FScan && FScan->HandTo(FHandle))
+    if (!FScanStarted) {
+        FScanStarted = true;
+        FScan = std::make_unique<BackgroundScan>(FFile, FRate, FLength);
+    } else if (FScan && FScan->HandTo(FHandle)) {
         FScan.reset();
+    }
 }
 
 bool Decoder::Seek(int64_t Frame)
 {
-    TakeScannedIndex();
+    FollowScan();
     FFrames->ForgetFailure();
     // mpg123 fails a seek past the frames it finds as it fails one whose reads failed: only the
     // filter tells them apart.
@@ -160,7 +165,7 @@ bool Decoder::Seek(int64_t Frame)
 
 size_t Decoder::Read(unsigned char* Buffer, size_t Bytes)
 {
-    TakeScannedIndex();
+    FollowScan();
     size_t Total = 0;
     while (!FEnded && Total < Bytes) {
         size_t Done = 0;

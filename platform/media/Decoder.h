@@ -33,7 +33,8 @@ public:
 
     // Opens and checks the file and learns its length, every request of its storage told to Watch;
     // 0, or the code saying why it can't be played. The open reads the stream's start and the tags
-    // at its end, whatever the file's length; a scan in the background follows.
+    // at its end, whatever the file's length; a scan in the background starts with the first Seek or
+    // Read, and reads only while the decoder's reads leave the file free.
     MCIERROR Open(const std::string& FileName, std::shared_ptr<StorageWatch> Watch = std::make_shared<StorageWatch>());
 
     long Rate() const { return FRate; }
@@ -63,13 +64,14 @@ private:
     MCIERROR OpenDecoder();
     MCIERROR LearnLength(InfoHeader Header);
     int64_t LengthFromStart(bool IndexIt);
-    void TakeScannedIndex();
+    void FollowScan();
 
     mpg123_handle_struct* FHandle = nullptr;
     std::shared_ptr<const SongFile> FFile;
     std::unique_ptr<HeldBytes> FHeld;     // the open's reads, kept
     std::unique_ptr<FrameFilter> FFrames; // what mpg123 reads the file through, FHeld
     std::unique_ptr<BackgroundScan> FScan;
+    bool FScanStarted = false;
     long FRate = 0;
     int FChannels = 0;
     // Shared with the scan, which may store into it after the decoder has gone.

@@ -187,6 +187,8 @@ MCIERROR MpegDevice::Seek(int64_t Frame)
         return LosePlay();
     if (WasPlaying)
         Resume();
+    else
+        FWake.notify_all(); // the thread moves there now, so a Play later reads on at once
     return 0;
 }
 

@@ -9,8 +9,10 @@
 //             and hands the decoder to the waiting Open. Given up on, it ends at its next read that
 //             returns.
 //   playback  Run: reads and decodes the file, writes to the output, publishes the heard position.
-//   scan      BackgroundScan's: reads the whole file for the exact length and seek index, and tells
-//             the length sink, on its own thread, when the length differs, until Close stops it.
+//   scan      BackgroundScan's, from the first Play or Seek: reads the whole file for the exact
+//             length and seek index, each read only once no read of the playback thread is underway,
+//             and tells the length sink, on its own thread, when the length differs, until Close
+//             stops it.
 //
 // Where the playback thread is (FWhere), and what it touches there
 //   Parked    waits for FWake, the lock let go; touches nothing.

@@ -9,8 +9,10 @@
 #include "SongBytes.h"
 #include "StorageWatch.h"
 
+#include <condition_variable>
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <sys/types.h>
 
@@ -28,11 +30,20 @@ public:
     off_t Size() const override { return FSize; }
     // As pread(2); -1 (ECANCELED) once the watch was given up on.
     ssize_t ReadAt(void* Buffer, size_t Bytes, off_t Offset) const override;
+    // As ReadAt, for work that can wait (the background scan): it starts only once no ReadAt is
+    // underway, so on storage that serves one read at a time the play's reads never queue behind
+    // more than one of these.
+    ssize_t ReadAtLeisure(void* Buffer, size_t Bytes, off_t Offset) const;
 
 private:
+    ssize_t Read(void* Buffer, size_t Bytes, off_t Offset) const;
+
     const int FFile;
     const off_t FSize;
     const std::shared_ptr<StorageWatch> FWatch;
+    mutable std::mutex FTurns;
+    mutable std::condition_variable FFree; // no ReadAt underway
+    mutable int FUnderway = 0;             // ReadAt calls
 };
 
 // For tests and benchmarks: a function that every read of a song calls once the storage has given

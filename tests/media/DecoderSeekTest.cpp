@@ -40,6 +40,7 @@ void SeeksLandOnTheSample(const std::string& File)
     for (const auto Wait : {0ms, 500ms}) {
         Decoder Song;
         ASSERT_EQ(Song.Open(File), 0u);
+        ASSERT_TRUE(Song.Seek(0)) << "the scan starts with the first seek";
         std::this_thread::sleep_for(Wait);
         const int64_t Length = Song.Length();
         for (const int64_t Frame : {Length * 9 / 10, int64_t{1234567}, int64_t{1}, Length / 2 + 577, Length - Compared}) {

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
+#include <pthread.h>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -197,6 +199,7 @@ TEST_F(OpenReadsTest, JoinedRatesWithoutHeadersGetAnEstimateThenTheExactLength)
     LengthHeard Scanned(Song);
     ASSERT_EQ(Song.Open(Joined), 0u);
     const int64_t Estimate = Song.Length();
+    ASSERT_TRUE(Song.Seek(0)) << "the scan starts with the first seek";
     ASSERT_EQ(Scanned.Await(), 1) << "the scan told of its length once";
     const int64_t Exact = Song.Length();
     EXPECT_NE(Estimate, Exact);
@@ -204,6 +207,83 @@ TEST_F(OpenReadsTest, JoinedRatesWithoutHeadersGetAnEstimateThenTheExactLength)
     EXPECT_NEAR(Exact, 8 * 44100, 44100 / 10);
     // The part at 48 kHz is counted converted to 44.1 kHz, which a sample or two may round away.
     EXPECT_NEAR(DecodeAll(Song), Exact, 8) << "what plays is the scan's length";
+}
+
+// Holds the reads of one thread while asked to, and counts the background scan's.
+class ScanReads {
+public:
+    ScanReads() { SetSongReadHold(&Read); }
+    ~ScanReads()
+    {
+        Release();
+        SetSongReadHold(nullptr);
+    }
+    static int Count() { return Scanned; }
+    void HoldThe(std::thread::id Reader)
+    {
+        std::lock_guard Lock(Mutex);
+        Held = Reader;
+    }
+    bool AwaitHolding()
+    {
+        std::unique_lock Lock(Mutex);
+        return Changed.wait_for(Lock, 10s, [] { return Holding; });
+    }
+    void Release()
+    {
+        std::lock_guard Lock(Mutex);
+        Held = {};
+        Changed.notify_all();
+    }
+
+private:
+    static ssize_t Read(ssize_t Got)
+    {
+        char Name[16] = {};
+        pthread_getname_np(pthread_self(), Name, sizeof Name);
+        if (std::strcmp(Name, "scan") == 0)
+            ++Scanned;
+        std::unique_lock Lock(Mutex);
+        if (Held == std::this_thread::get_id()) {
+            Holding = true;
+            Changed.notify_all();
+            Changed.wait(Lock, [] { return Held != std::this_thread::get_id(); });
+            Holding = false;
+        }
+        return Got;
+    }
+    static inline std::mutex Mutex;
+    static inline std::condition_variable Changed;
+    static inline std::thread::id Held;
+    static inline bool Holding = false;
+    static inline std::atomic<int> Scanned = 0;
+};
+
+// The scan comes second: not in the open, and not while the open is followed by the tag read and the
+// labels, but from the first seek or read; and each of its reads waits while one of the decoder's is
+// underway, so the play's reads never queue behind the scan's on storage that serves one at a time.
+TEST_F(OpenReadsTest, TheScanStartsWithTheFirstSeekAndReadsOnlyWhileTheDecodersReadsLeaveTheFileFree)
+{
+    ScanReads Reads;
+    Decoder Song;
+    ASSERT_EQ(Song.Open(TenHours), 0u);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(Reads.Count(), 0) << "no scan before the first seek";
+    ASSERT_TRUE(Song.Seek(Song.Length() / 2));
+    std::this_thread::sleep_for(100ms);
+    ASSERT_GT(Reads.Count(), 0) << "the scan runs";
+
+    std::thread Player([&] { Song.Seek(Song.Length() / 4); });
+    Reads.HoldThe(Player.get_id());
+    ASSERT_TRUE(Reads.AwaitHolding()) << "the far seek reads the file";
+    const int Before = Reads.Count();
+    std::this_thread::sleep_for(300ms);
+    // One read of the scan may have begun as the decoder's did.
+    EXPECT_LE(Reads.Count(), Before + 1) << "the scan read while the decoder's read was underway";
+    Reads.Release();
+    Player.join();
+    std::this_thread::sleep_for(100ms);
+    EXPECT_GT(Reads.Count(), Before + 1) << "the scan goes on once the file is free";
 }
 
 } // namespace
