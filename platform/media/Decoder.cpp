@@ -51,6 +51,12 @@ InfoHeader ReadInfoHeader(const SongBytes& File)
 constexpr size_t OpenWindowBytes = 4096;
 constexpr size_t PlayWindowBytes = 1 << 16;
 
+// The frames read to tell one bit rate from several: for a stream with no header to go by, a second
+// of the song at any rate; behind an Info header, whose count gives the length, what the open's first
+// read holds already.
+constexpr size_t HeaderlessStartBytes = 1 << 16;
+constexpr size_t InfoStartBytes = 16 << 10;
+
 // A guessed seek index this many points long at most: a far seek reads a 4096th of the song at most
 // to reach its frame.
 constexpr int64_t GuessedIndexPoints = 4096;
@@ -116,7 +122,8 @@ MCIERROR Decoder::LearnLength(InfoHeader Header)
     double Unused = 0;
     mpg123_getstate(FHandle, MPG123_ACCURATE, &Accurate, &Unused);
     const bool Trusted = Accurate && Header == InfoHeader::Trusted;
-    const int64_t Length = Trusted ? mpg123_length(FHandle) : LengthFromStart(Header == InfoHeader::None);
+    const int64_t Counted = LengthFromStart(Header);
+    const int64_t Length = Trusted ? mpg123_length(FHandle) : Counted;
     if (Length <= 0)
         return MCIERR_INVALID_FILE;
     FLength->Set(Length);
@@ -124,13 +131,18 @@ MCIERROR Decoder::LearnLength(InfoHeader Header)
 }
 
 // From the frames at the stream's start and the bytes held behind them. At one bit rate the frames
-// lie at known places: with IndexIt mpg123 is given them as its seek index until the scan's comes,
-// so a first far seek reads a little, not the song up to there. (Only a stream with no Info frame:
-// mpg123 counts that frame as none.)
-int64_t Decoder::LengthFromStart(bool IndexIt)
+// lie at known places: mpg123 is given them as its seek index until the scan's comes, so a first far
+// seek reads a little, not the song up to there. An Info frame holds no audio, and mpg123 counts it
+// as no frame: the frames counted start behind it.
+int64_t Decoder::LengthFromStart(InfoHeader Header)
 {
-    const StreamLength Stream(*FHeld, FFrames->FirstChain());
-    if (IndexIt && Stream.OneBitRate() && Stream.Frames() > 0) {
+    const off_t First = FFrames->FirstChain();
+    unsigned char Head[4] = {};
+    const off_t InfoBytes = Header == InfoHeader::None || FHeld->ReadAt(Head, sizeof Head, First) != sizeof Head
+                                ? 0
+                                : static_cast<off_t>(ParseFrameHeader(Head).Length);
+    const StreamLength Stream(*FHeld, First + InfoBytes, InfoBytes > 0 ? InfoStartBytes : HeaderlessStartBytes);
+    if (Stream.OneBitRate() && Stream.Frames() > 0) {
         const int64_t Step = std::max<int64_t>(1, (Stream.Frames() + GuessedIndexPoints - 1) / GuessedIndexPoints);
         std::vector<off_t> Offsets;
         for (int64_t Frame = 0; Frame < Stream.Frames(); Frame += Step)

@@ -63,7 +63,7 @@ public:
 private:
     MCIERROR OpenDecoder();
     MCIERROR LearnLength(InfoHeader Header);
-    int64_t LengthFromStart(bool IndexIt);
+    int64_t LengthFromStart(InfoHeader Header);
     void FollowScan();
 
     mpg123_handle_struct* FHandle = nullptr;

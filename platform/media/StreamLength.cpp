@@ -5,8 +5,6 @@
 
 namespace {
 
-// Enough frames to tell one bit rate from several: a second of the song at any rate.
-constexpr size_t StartBytes = 1 << 16;
 constexpr off_t Id3v1Bytes = 128, ApeFooterBytes = 32, Lyrics3EndBytes = 15;
 
 uint32_t LittleEndian32(const unsigned char* P)
@@ -54,7 +52,7 @@ off_t AudioEnd(const SongBytes& File)
     return End;
 }
 
-StreamLength::StreamLength(const SongBytes& File, off_t First) : FStart(First)
+StreamLength::StreamLength(const SongBytes& File, off_t First, size_t StartBytes) : FStart(First)
 {
     std::vector<unsigned char> Start(StartBytes);
     const ssize_t Got = File.ReadAt(Start.data(), Start.size(), First);

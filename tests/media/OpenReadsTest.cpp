@@ -147,17 +147,22 @@ TEST_F(OpenReadsTest, TheOpenReadsTheStreamsStartOnceWhateverTheSongsLengthOrIts
     }
 }
 
-// Before the scan's index comes, the frames' places are reckoned from their size: a far seek reads
-// near its target, not the song up to there.
+// Before the scan's index comes, the frames' places at one bit rate are reckoned from their size,
+// behind an Info frame (as LAME makes songs by default) or none: a far seek reads near its target,
+// not the song up to there (2.4 MB for the ten minutes with an Info header).
 TEST_F(OpenReadsTest, AFirstFarSeekBeforeTheScanReadsLittle)
 {
-    Decoder Song;
-    ASSERT_EQ(Song.Open(TenHours), 0u);
-    std::vector<unsigned char> Block(static_cast<size_t>(Song.Rate() / 10) * Song.FrameBytes());
-    ReadCounter Reads;
-    ASSERT_TRUE(Song.Seek(Song.Length() / 20 * 19));
-    ASSERT_GT(Song.Read(Block.data(), Block.size()), 0u);
-    EXPECT_LE(Reads.Total(), OpenBytesLimit);
+    const std::string InfoLong = Files->Encode("infolong.mp3", {600, 16000, 1, 440, "-b 32"});
+    for (const std::string& File : {TenHours, InfoLong}) {
+        Decoder Song;
+        ASSERT_EQ(Song.Open(File), 0u);
+        std::vector<unsigned char> Block(static_cast<size_t>(Song.Rate() / 10) * Song.FrameBytes());
+        ReadCounter Reads;
+        ASSERT_TRUE(Song.Seek(Song.Length() / 20 * 19));
+        ASSERT_GT(Song.Read(Block.data(), Block.size()), 0u);
+        EXPECT_LE(Reads.Total(), OpenBytesLimit) << File;
+        std::printf("%s: the far seek read %zd bytes\n", File.c_str(), Reads.Total());
+    }
 }
 
 TEST_F(OpenReadsTest, AtOneBitRateTheLengthOfTheOpenIsExactToTheFrameAndTheScanAgrees)
