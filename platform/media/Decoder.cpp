@@ -170,7 +170,9 @@ bool Decoder::Seek(int64_t Frame)
     FFrames->ForgetFailure();
     // mpg123 fails a seek past the frames it finds as it fails one whose reads failed: only the
     // filter tells them apart.
+    FFrames->Seeking(true);
     FEnded = mpg123_seek(FHandle, static_cast<off_t>(Frame), SEEK_SET) < 0;
+    FFrames->Seeking(false);
     FFailed = FFrames->ReadFailed();
     return !FFailed;
 }

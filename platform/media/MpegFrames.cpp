@@ -144,12 +144,7 @@ off_t FrameFilter::ChainOf(int Frames, off_t From, off_t Before)
 void FrameFilter::Walk(unsigned char* Buffer, off_t From, off_t To)
 {
     FBoundary = std::max(FBoundary, FStart);
-    for (;;) {
-        const off_t ZeroFrom = std::max(FDamageFrom, From), ZeroTo = std::min(FDamageTo, To);
-        if (ZeroFrom < ZeroTo)
-            std::memset(Buffer + (ZeroFrom - From), 0, static_cast<size_t>(ZeroTo - ZeroFrom));
-        if (FBoundary >= To)
-            return;
+    while (FBoundary < To) {
         if (FInChain) {
             const Header Frame = HeaderAt(FBoundary);
             if (Frame.Length != 0 && Frame.Kind == FKind) {
@@ -159,13 +154,46 @@ void FrameFilter::Walk(unsigned char* Buffer, off_t From, off_t To)
                 continue;
             }
         }
-        FDamageFrom = FBoundary;
-        FBoundary = FDamageTo = NextChain(FBoundary);
+        const off_t Damage = FBoundary;
+        FBoundary = NextChain(FBoundary);
+        Remember(Damage, FBoundary);
         FInChain = FBoundary < FSize;
         if (FInChain) {
             FKind = HeaderAt(FBoundary).Kind;
             FFirstChain = std::min(FFirstChain, FBoundary);
         }
+    }
+    Silence(Buffer, From, To);
+}
+
+// Every stretch found outside chains is kept, merged with those it touches: a part of the song read
+// again after a seek is served as it was the first time, wherever the frames were followed from.
+void FrameFilter::Remember(off_t From, off_t To)
+{
+    if (From >= To)
+        return;
+    auto Next = FDamage.upper_bound(From);
+    if (Next != FDamage.begin() && std::prev(Next)->second >= From) {
+        --Next;
+        From = Next->first;
+    }
+    while (Next != FDamage.end() && Next->first <= To) {
+        To = std::max(To, Next->second);
+        Next = FDamage.erase(Next);
+    }
+    FDamage.emplace(From, To);
+}
+
+// Zeroes the bytes From..To in Buffer that lie in a stretch outside chains.
+void FrameFilter::Silence(unsigned char* Buffer, off_t From, off_t To) const
+{
+    auto Stretch = FDamage.upper_bound(From);
+    if (Stretch != FDamage.begin())
+        --Stretch;
+    for (; Stretch != FDamage.end() && Stretch->first < To; ++Stretch) {
+        const off_t ZeroFrom = std::max(Stretch->first, From), ZeroTo = std::min(Stretch->second, To);
+        if (ZeroFrom < ZeroTo)
+            std::memset(Buffer + (ZeroFrom - From), 0, static_cast<size_t>(ZeroTo - ZeroFrom));
     }
 }
 
@@ -216,15 +244,15 @@ off_t FrameFilter::Seek(off_t Offset, int Whence)
     if (Base + Offset < FStart)
         return -1;
     FOffset = Base + Offset;
-    // mpg123 steps over a frame's body and back again relative to where it is: the frames followed
-    // so far stay as they are. Elsewhere frames are followed afresh from where it lands, which is on
-    // or just before a frame when it seeks by its index; its far seeks forward are relative too, and
-    // following the frames all the way there would read the song up to it.
-    const bool Step = Whence == SEEK_CUR && FOffset <= FBoundary + static_cast<off_t>(FWindowBytes);
+    // Outside a seek of the decoder's, mpg123 moves relative to where it is only to step over a
+    // frame's body or back to look again: the frames followed so far stay as they are. Any move of a
+    // seek lands somewhere new, forward or back (on or just before a frame when mpg123 seeks by its
+    // index, and its far seeks are relative too): frames are followed afresh from there, the
+    // stretches found outside chains kept.
+    const bool Step = !FSeeking && Whence == SEEK_CUR && FOffset <= FBoundary + static_cast<off_t>(FWindowBytes);
     if (!Step) {
         FBoundary = FOffset;
         FInChain = false;
-        FDamageFrom = FDamageTo = 0;
         std::fill(std::begin(FSamples), std::end(FSamples), RateSamples{});
     }
     return FOffset - FStart;

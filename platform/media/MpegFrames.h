@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <sys/types.h>
 #include <vector>
 
@@ -51,6 +52,8 @@ public:
     bool ReadFailed() const { return FReadFailed; }
     void ForgetFailure() { FReadFailed = false; }
     off_t Seek(off_t Offset, int Whence);
+    // The decoder tells a seek of its own is under way (mpg123_seek): every move in it is a landing.
+    void Seeking(bool Under) { FSeeking = Under; }
     off_t Start() const { return FStart; } // in the file
     // Where reads first met a chain (the file's size before that), and the bytes of chained frames met.
     off_t FirstChain() const { return FFirstChain; }
@@ -66,6 +69,8 @@ private:
     off_t NextChain(off_t From);
     void Walk(unsigned char* Buffer, off_t From, off_t To);
     void Count(const Header& Frame);
+    void Remember(off_t From, off_t To);
+    void Silence(unsigned char* Buffer, off_t From, off_t To) const;
 
     const SongBytes& FFile;
     size_t FWindowBytes;
@@ -77,7 +82,8 @@ private:
     off_t FBoundary;      // where the next frame is due, as far as reads have come
     bool FInChain = false;
     uint32_t FKind = 0;
-    off_t FDamageFrom = 0, FDamageTo = 0; // the last stretch found outside chains
+    std::map<off_t, off_t> FDamage; // the stretches found outside chains, From to To, none touching
+    bool FSeeking = false;
     off_t FFirstChain;
     off_t FChainedBytes = 0;
     struct RateSamples {
