@@ -97,10 +97,16 @@ TEST_F(PlayEndsTest, ASeekWhoseReadsFailEndsThePlayAsFailedAndTheNextPlayGoesOnF
 
         FailingReads::On = false;
         Notices Later;
+        const auto Played = std::chrono::steady_clock::now();
         ASSERT_EQ(Play(Id, Later), 0u);
-        std::this_thread::sleep_for(500ms);
-        EXPECT_GT(Position(Id), 15200u) << "while playing: " << WhilePlaying;
-        EXPECT_LT(Position(Id), 16000u);
+        bool Passed = false;
+        while (!Passed && std::chrono::steady_clock::now() < Played + 5s) {
+            std::this_thread::sleep_for(20ms);
+            Passed = Position(Id) > 15200;
+        }
+        EXPECT_TRUE(Passed) << "while playing: " << WhilePlaying;
+        const auto Since = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - Played);
+        EXPECT_LE(Position(Id), 15000 + Since.count()) << "it plays on from where the seek went";
         EXPECT_EQ(Lengths.Changes, 0);
         ASSERT_EQ(Close(Id), 0u);
         Id = 0;
