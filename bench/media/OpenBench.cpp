@@ -4,7 +4,7 @@
 //   open to playable (the open command, then Play to the first block the output is given), the
 //   bytes the open read (counted as the song's file gives them, on the open's thread), the length
 //   at the open and once the background scan has counted the song, and the first far seek (95 %)
-//   right after the open, before the scan has ended.
+//   right after the open, before the scan has ended: its time and the bytes it read.
 //   open_bench FILE...
 #include "AudioOutput.h"
 #include "FirstBlockOutput.h"
@@ -73,7 +73,7 @@ ssize_t CountRead(ssize_t Got)
 }
 
 struct OpenFigures {
-    long long Bytes = 0;
+    long long Bytes = 0, FarSeekBytes = 0;
     int64_t Opened = 0, Scanned = 0;
     double FarSeekMs = 0;
 };
@@ -100,10 +100,14 @@ OpenFigures DecoderFigures(const std::string& File)
         SetSongReadHold(nullptr);
         Got.Opened = Song.Length();
         std::vector<unsigned char> Block(static_cast<size_t>(Song.Rate() / 10) * Song.FrameBytes());
+        CountedBytes = 0;
+        SetSongReadHold(&CountRead);
         const auto Start = Clock::now();
         Song.Seek(Got.Opened / 20 * 19);
         Song.Read(Block.data(), Block.size());
         Got.FarSeekMs = Ms(Clock::now() - Start);
+        SetSongReadHold(nullptr);
+        Got.FarSeekBytes = CountedBytes;
         // The scan tells only of a length that differs; its end is waited for either way.
         std::unique_lock Lock(Mutex);
         Changed.wait_for(Lock, std::chrono::seconds(15), [&] { return Told; });
@@ -133,7 +137,8 @@ int main(int argc, char** argv)
                     double(F.Bytes) / double(FileBytes));
         std::printf("  length at the open %lld samples, after the scan %lld: %s by %lld samples\n", (long long)F.Opened,
                     (long long)F.Scanned, F.Opened == F.Scanned ? "agree" : "differ", (long long)(F.Scanned - F.Opened));
-        std::printf("  first far seek (95 %%) + first block, unscanned: %.2f ms\n", F.FarSeekMs);
+        std::printf("  first far seek (95 %%) + first block, unscanned: %.2f ms, %lld bytes read\n", F.FarSeekMs,
+                    F.FarSeekBytes);
     }
     return 0;
 }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -148,6 +149,12 @@ int64_t Decoder::LengthFromStart(InfoHeader Header)
         for (int64_t Frame = 0; Frame < Stream.Frames(); Frame += Step)
             Offsets.push_back(Stream.FrameAt(Frame) - FFrames->Start());
         mpg123_set_index(FHandle, Offsets.data(), static_cast<off_t>(Step), Offsets.size());
+    } else if (Header != InfoHeader::None) {
+        // At a variable rate the places are not known until the scan has been through: a seek lands
+        // by the Xing header's table of contents, and mpg123 takes the frame it lands on for the one
+        // asked for; the position is where the table says it is.
+        mpg123_param(FHandle, MPG123_ADD_FLAGS, MPG123_FUZZY, 0.);
+        FFuzzy = true;
     }
     return Stream.Samples();
 }
@@ -161,6 +168,8 @@ void Decoder::FollowScan()
         FScan = std::make_unique<BackgroundScan>(FFile, FRate, FLength);
     } else if (FScan && FScan->HandTo(FHandle)) {
         FScan.reset();
+        if (std::exchange(FFuzzy, false))
+            mpg123_param(FHandle, MPG123_REMOVE_FLAGS, MPG123_FUZZY, 0.);
     }
 }
 

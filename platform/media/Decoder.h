@@ -51,8 +51,9 @@ public:
     // empty one stops it, and none is under way once this returns.
     void ListenToLength(std::function<void()> Listener) { FLength->Listen(std::move(Listener)); }
 
-    // Moves to a frame within 0..Length, sample-accurate; false when a read of the file failed on
-    // the way. A frame past the stream's true end (a length estimated too long) leaves it at the end.
+    // Moves to a frame within 0..Length, sample-accurate (before the scan's index of a song at a
+    // variable rate with a Xing header, where its table of contents puts it); false when a read of
+    // the file failed on the way. A frame past the stream's true end (a length estimated too long) leaves it at the end.
     bool Seek(int64_t Frame);
     // Fills Buffer with up to Bytes of whole frames; the count given, 0 at the end of the stream or
     // once a read of the file failed.
@@ -78,4 +79,5 @@ private:
     std::shared_ptr<SongLength> FLength = std::make_shared<SongLength>();
     bool FEnded = false;
     bool FFailed = false;
+    bool FFuzzy = false; // seeks land by the Xing table of contents until the scan's index comes
 };

@@ -148,12 +148,17 @@ TEST_F(OpenReadsTest, TheOpenReadsTheStreamsStartOnceWhateverTheSongsLengthOrIts
 }
 
 // Before the scan's index comes, the frames' places at one bit rate are reckoned from their size,
-// behind an Info frame (as LAME makes songs by default) or none: a far seek reads near its target,
-// not the song up to there (2.4 MB for the ten minutes with an Info header).
+// behind an Info frame (as LAME makes songs by default) or none, and a song at a variable rate with a
+// Xing header is sought by its table of contents: a far seek reads near its target, not the song up
+// to there (2.4 MB for ten minutes at 32 kbps).
 TEST_F(OpenReadsTest, AFirstFarSeekBeforeTheScanReadsLittle)
 {
-    const std::string InfoLong = Files->Encode("infolong.mp3", {600, 16000, 1, 440, "-b 32"});
-    for (const std::string& File : {TenHours, InfoLong}) {
+    const std::string Long[] = {
+        TenHours,
+        Files->Encode("infolong.mp3", {600, 16000, 1, 440, "-b 32"}),
+        Files->Encode("xinglong.mp3", {600, 16000, 1, 440, "-V 5"}),
+    };
+    for (const std::string& File : Long) {
         Decoder Song;
         ASSERT_EQ(Song.Open(File), 0u);
         std::vector<unsigned char> Block(static_cast<size_t>(Song.Rate() / 10) * Song.FrameBytes());
