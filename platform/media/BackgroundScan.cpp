@@ -10,8 +10,9 @@
 
 namespace {
 
-// Small, so that a read of the play that comes while one of the scan's is underway waits little.
-constexpr size_t ScanWindowBytes = 16 << 10;
+// Small, so that a read of the play that comes while one of the scan's is underway waits little
+// (0.1 s on a link of 40 KB a second).
+constexpr size_t ScanWindowBytes = 4096;
 
 // The song's file read at leisure: only while the play's and the commands' reads leave it free.
 class LeisureReads final : public SongBytes {

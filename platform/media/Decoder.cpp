@@ -48,9 +48,10 @@ InfoHeader ReadInfoHeader(const SongBytes& File)
 }
 
 // The filter's windows while the open reads, small so that it reads no more than mpg123 needs; and
-// while playing, large so that a read of storage brings seconds of the song.
+// while playing, a second of the song at 128 kbps: few reads, and on a slow link none that keeps the
+// output waiting longer than the second it holds.
 constexpr size_t OpenWindowBytes = 4096;
-constexpr size_t PlayWindowBytes = 1 << 16;
+constexpr size_t PlayWindowBytes = 16 << 10;
 
 // The frames read to tell one bit rate from several: for a stream with no header to go by, a second
 // of the song at any rate; behind an Info header, whose count gives the length, what the open's first
