@@ -26,6 +26,13 @@ cp "$work/minute.mp3" "$store/minute.mp3"
 sox -n -r 44100 -c 2 "$work/link.wav" synth 180 sine 440 vol 0.5
 lame --quiet -b 192 "$work/link.wav" "$store/link.mp3"
 rm -f "$work/link.wav"
+# An hour as LAME makes it by default (an Info header): 440 Hz, its last six minutes 660 Hz. Mono at
+# 22.05 kHz, quick to make.
+sox -n -r 22050 -c 1 "$work/first.wav" synth 3240 sine 440 vol 0.5
+sox -n -r 22050 -c 1 "$work/last.wav" synth 360 sine 660 vol 0.5
+sox "$work/first.wav" "$work/last.wav" "$work/infohour.wav"
+lame --quiet -b 64 "$work/infohour.wav" "$store/infohour.mp3"
+rm -f "$work/first.wav" "$work/last.wav" "$work/infohour.wav"
 
 start_display
 start_sound
@@ -45,6 +52,20 @@ before="$(lime_right "$work/start.png" 12 44 80 13)" after="$(lime_right "$work/
 press 36 20
 pitch="$(onset_pitch "$rec" 15)" || fail "nothing heard after Play"
 pitch_near "$pitch" 440 || fail "Play gave $pitch Hz"
+press 96 20
+
+step "a far seek right after the open of a LAME-default hour on the share: the target's pitch is heard at once"
+open_song "$mount/infohour.mp3" || fail "Open"
+press 36 20
+pitch="$(onset_pitch "$rec" 15)" || fail "nothing heard after Play"
+pitch_near "$pitch" 440 || fail "Play gave $pitch Hz"
+# The thumb runs from 7 to 137 over the song: 94 % in is 3384 s, in the last six minutes.
+drag_thumb 129
+dropped="$EPOCHREALTIME"
+wait_until 5 hears_tone "$rec" 660 || fail "no 660 Hz after the far seek: $(tail_stat "$rec" 0.4)"
+heard_ms="$(ms_since "$dropped")"
+echo "660 Hz heard (0.4 s of it recorded) $heard_ms ms after the thumb was dropped"
+((heard_ms <= 1400)) || fail "the target's pitch came $heard_ms ms after the drop"
 press 96 20
 
 step "a 192 kbps song on a link of 48 KB/s, twice its rate, that the play's reads and the scan's share plays 30 s without a gap"
