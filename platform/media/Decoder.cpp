@@ -53,8 +53,8 @@ InfoHeader ReadInfoHeader(const SongBytes& File)
 constexpr size_t OpenWindowBytes = 4096;
 constexpr size_t PlayWindowBytes = 16 << 10;
 
-// The frames read to tell one bit rate from several: for a stream with no header to go by, a second
-// of the song at any rate; behind an Info header, whose count gives the length, what the open's first
+// The frames read to tell one bit rate from several: for a stream with no header to trust, a second
+// of the song at any rate; behind an Info header whose count gives the length, what the open's first
 // read holds already.
 constexpr size_t HeaderlessStartBytes = 1 << 16;
 constexpr size_t InfoStartBytes = 16 << 10;
@@ -143,7 +143,8 @@ int64_t Decoder::LengthFromStart(InfoHeader Header)
     const off_t InfoBytes = Header == InfoHeader::None || FHeld->ReadAt(Head, sizeof Head, First) != sizeof Head
                                 ? 0
                                 : static_cast<off_t>(ParseFrameHeader(Head).Length);
-    const StreamLength Stream(*FHeld, First + InfoBytes, InfoBytes > 0 ? InfoStartBytes : HeaderlessStartBytes);
+    const size_t Read = Header == InfoHeader::Trusted ? InfoStartBytes : HeaderlessStartBytes;
+    const StreamLength Stream(*FHeld, First + InfoBytes, Read);
     if (Stream.OneBitRate() && Stream.Frames() > 0) {
         const int64_t Step = std::max<int64_t>(1, (Stream.Frames() + GuessedIndexPoints - 1) / GuessedIndexPoints);
         std::vector<off_t> Offsets;

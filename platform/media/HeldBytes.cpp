@@ -54,7 +54,8 @@ bool HeldBytes::Extend(off_t To) const
 
 ssize_t HeldBytes::ReadAt(void* Buffer, size_t Bytes, off_t Offset) const
 {
-    const off_t Size = this->Size(), Want = std::min<off_t>(static_cast<off_t>(Bytes), std::max<off_t>(Size - Offset, 0));
+    const off_t Size = this->Size();
+    const off_t Want = std::min<off_t>(static_cast<off_t>(Bytes), std::max<off_t>(Size - Offset, 0));
     if (Want == 0)
         return 0;
     const off_t StartEnd = FStartAt + static_cast<off_t>(FStart.size());
@@ -63,7 +64,8 @@ ssize_t HeldBytes::ReadAt(void* Buffer, size_t Bytes, off_t Offset) const
         std::memcpy(Buffer, FStart.data() + (Offset - FStartAt), static_cast<size_t>(Kept));
         if (Kept == Want)
             return static_cast<ssize_t>(Kept);
-        const ssize_t Rest = FFile->ReadAt(static_cast<unsigned char*>(Buffer) + Kept, static_cast<size_t>(Want - Kept), Offset + Kept);
+        auto* Beyond = static_cast<unsigned char*>(Buffer) + Kept;
+        const ssize_t Rest = FFile->ReadAt(Beyond, static_cast<size_t>(Want - Kept), Offset + Kept);
         return Rest < 0 ? Rest : static_cast<ssize_t>(Kept + Rest);
     }
     const off_t TailAt = std::max<off_t>(Size - TailBytes, 0);

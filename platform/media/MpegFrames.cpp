@@ -86,8 +86,8 @@ bool HoldsMpegAudio(const SongBytes& File)
 }
 
 FrameFilter::FrameFilter(const SongBytes& File, off_t FileSize, size_t WindowBytes)
-    : FFile(File), FWindowBytes(WindowBytes), FSize(FileSize), FStart(std::min(File.AudioStart(), FileSize)), FOffset(FStart), FBoundary(FStart),
-      FFirstChain(FileSize)
+    : FFile(File), FWindowBytes(WindowBytes), FSize(FileSize), FStart(std::min(File.AudioStart(), FileSize)),
+      FOffset(FStart), FBoundary(FStart), FFirstChain(FileSize)
 {
 }
 
@@ -102,7 +102,8 @@ bool FrameFilter::Cover(off_t At, size_t Bytes)
     FWindow.resize(FWindowBytes);
     const ssize_t Got = End <= FSize ? FFile.ReadAt(FWindow.data(), std::min<off_t>(FWindowBytes, FSize - At), At) : 0;
     FReadFailed = FReadFailed || (Got < 0 && !FCancelled);
-    FWindow.resize(static_cast<size_t>(std::clamp<off_t>(std::min<off_t>(Got, FSize - At), 0, static_cast<off_t>(FWindowBytes))));
+    const off_t Kept = std::clamp<off_t>(std::min<off_t>(Got, FSize - At), 0, static_cast<off_t>(FWindowBytes));
+    FWindow.resize(static_cast<size_t>(Kept));
     return FWindow.size() >= Bytes;
 }
 
@@ -149,7 +150,6 @@ void FrameFilter::Walk(unsigned char* Buffer, off_t From, off_t To)
             const Header Frame = HeaderAt(FBoundary);
             if (Frame.Length != 0 && Frame.Kind == FKind) {
                 FBoundary += static_cast<off_t>(Frame.Length);
-                FChainedBytes += static_cast<off_t>(Frame.Length);
                 Count(Frame);
                 continue;
             }

@@ -55,10 +55,9 @@ public:
     // The decoder tells a seek of its own is under way (mpg123_seek): every move in it is a landing.
     void Seeking(bool Under) { FSeeking = Under; }
     off_t Start() const { return FStart; } // in the file
-    // Where reads first met a chain (the file's size before that), and the bytes of chained frames met.
+    // Where reads first met a chain (the file's size before that).
     off_t FirstChain() const { return FFirstChain; }
-    off_t ChainedBytes() const { return FChainedBytes; }
-    // Samples of the chained frames at Rate that reads have met since the last seek other than a step.
+    // Samples of the chained frames at Rate that reads have met since the last landing.
     int64_t SamplesAt(long Rate) const;
 
 private:
@@ -85,7 +84,6 @@ private:
     std::map<off_t, off_t> FDamage; // the stretches found outside chains, From to To, none touching
     bool FSeeking = false;
     off_t FFirstChain;
-    off_t FChainedBytes = 0;
     struct RateSamples {
         uint32_t Rate = 0;
         int64_t Samples = 0;
