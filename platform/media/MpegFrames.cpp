@@ -149,6 +149,7 @@ void FrameFilter::Walk(unsigned char* Buffer, off_t From, off_t To)
         if (FInChain) {
             const Header Frame = HeaderAt(FBoundary);
             if (Frame.Length != 0 && Frame.Kind == FKind) {
+                Forget(FBoundary, FBoundary + static_cast<off_t>(Frame.Length));
                 FBoundary += static_cast<off_t>(Frame.Length);
                 Count(Frame);
                 continue;
@@ -182,6 +183,27 @@ void FrameFilter::Remember(off_t From, off_t To)
         Next = FDamage.erase(Next);
     }
     FDamage.emplace(From, To);
+}
+
+// Frames followed in a chain are no damage, whatever a look from elsewhere took them for (a read of
+// the end's tags finds no chain where the last frames are).
+void FrameFilter::Forget(off_t From, off_t To)
+{
+    auto Stretch = FDamage.upper_bound(From);
+    if (Stretch != FDamage.begin())
+        --Stretch;
+    while (Stretch != FDamage.end() && Stretch->first < To) {
+        const auto [Start, End] = *Stretch;
+        if (End <= From) {
+            ++Stretch;
+            continue;
+        }
+        Stretch = FDamage.erase(Stretch);
+        if (Start < From)
+            FDamage.emplace(Start, From);
+        if (End > To)
+            Stretch = FDamage.emplace(To, End).first;
+    }
 }
 
 // Zeroes the bytes From..To in Buffer that lie in a stretch outside chains.

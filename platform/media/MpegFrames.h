@@ -69,6 +69,7 @@ private:
     void Walk(unsigned char* Buffer, off_t From, off_t To);
     void Count(const Header& Frame);
     void Remember(off_t From, off_t To);
+    void Forget(off_t From, off_t To);
     void Silence(unsigned char* Buffer, off_t From, off_t To) const;
 
     const SongBytes& FFile;

@@ -188,6 +188,22 @@ TEST_F(OpenReadsTest, AtOneBitRateTheLengthOfTheOpenIsExactToTheFrameAndTheScanA
     }
 }
 
+// A VBR song's Xing header counts its frames as the scan does: the scan tells of no other length,
+// whether or not a seek by the header's table came first.
+TEST_F(OpenReadsTest, AXingHeadersCountAndTheScanAgree)
+{
+    const std::string Vbr = Files->Encode("xing.mp3", {300, 44100, 2, 440, "-V 2"});
+    for (const bool SoughtFirst : {false, true}) {
+        Decoder Song;
+        LengthHeard Scanned(Song);
+        ASSERT_EQ(Song.Open(Vbr), 0u);
+        const int64_t Opened = Song.Length();
+        EXPECT_EQ(Opened, 300 * 44100);
+        ASSERT_TRUE(Song.Seek(SoughtFirst ? Opened / 20 * 19 : 0));
+        EXPECT_EQ(Scanned.Await(5s), 0) << "sought first: " << SoughtFirst << ", the scan found " << Song.Length();
+    }
+}
+
 TEST_F(OpenReadsTest, TagsInFrontArePassedOverHoweverManyAndTheSongPlaysWhole)
 {
     for (const std::string& File : {Pictured, TwoTags}) {
