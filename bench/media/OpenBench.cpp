@@ -6,6 +6,7 @@
 //   at the open and once the background scan has counted the song, and the first far seek (95 %)
 //   right after the open, before the scan has ended: its time and the bytes it read.
 //   open_bench FILE...
+// With OPEN_BENCH_BARE=0 the bare open and scan are left out (on a slow share they take minutes).
 #include "AudioOutput.h"
 #include "FirstBlockOutput.h"
 #include "Decoder.h"
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -128,11 +130,16 @@ int main(int argc, char** argv)
         std::fseek(Size, 0, SEEK_END);
         const long long FileBytes = std::ftell(Size);
         std::fclose(Size);
-        const double Playable = OpenToPlayableMs(File), Bare = BareOpenAndScanMs(File);
+        const char* Bare0 = std::getenv("OPEN_BENCH_BARE");
+        const bool WithBare = !Bare0 || std::string(Bare0) != "0";
+        const double Playable = OpenToPlayableMs(File), Bare = WithBare ? BareOpenAndScanMs(File) : 0;
         const OpenFigures F = DecoderFigures(File);
         std::printf("%s (%lld bytes)\n", File.c_str(), FileBytes);
-        std::printf("  open to playable:      %8.2f ms   (bare mpg123 open + scan %.2f ms, ratio %.3f)\n", Playable, Bare,
-                    Playable / Bare);
+        if (WithBare)
+            std::printf("  open to playable:      %8.2f ms   (bare mpg123 open + scan %.2f ms, ratio %.3f)\n", Playable,
+                        Bare, Playable / Bare);
+        else
+            std::printf("  open to playable:      %8.2f ms\n", Playable);
         std::printf("  bytes read by the open: %lld   (the whole file %lld, ratio %.4f)\n", F.Bytes, FileBytes,
                     double(F.Bytes) / double(FileBytes));
         std::printf("  length at the open %lld samples, after the scan %lld: %s by %lld samples\n", (long long)F.Opened,

@@ -6,7 +6,7 @@
 # header), warm in the page cache; then the hour on a FUSE share that serves 8 MB a second
 # (tests/e2e/stalling_fs.py), and the 3-minute song on one that serves 40 KB a second, where FUSE
 # runs. BEFORE=OPEN_BENCH runs another build's open_bench on the same files in the same run, after
-# each of this build's.
+# each of this build's (the local songs only).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="${BUILD:-$root/build}"
@@ -59,9 +59,12 @@ echo "== on a FUSE share at 8 MB/s"
 source "$root/scripts/e2e/stalling_mount.sh"
 skip() { echo "not measured: $*"; exit 0; }
 mount_stalling 8000000
+# The bare scan of an hour takes minutes here, and so does the other build's first far seek in a song
+# with an Info header: this build alone, without the bare baseline.
 cp "$work/hour.mp3" "$work/hourcbr.mp3" "$work/hourvbr.mp3" "$work/three.mp3" "$store/"
-bench "$mount/hour.mp3" "$mount/hourcbr.mp3" "$mount/hourvbr.mp3"
+export OPEN_BENCH_BARE=0
+BEFORE="" bench "$mount/hour.mp3" "$mount/hourcbr.mp3" "$mount/hourvbr.mp3"
 
 echo "== on a FUSE share at 40 KB/s"
 echo 40000 >"$flag.pace"
-bench "$mount/three.mp3"
+BEFORE="" bench "$mount/three.mp3"
