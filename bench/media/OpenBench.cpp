@@ -4,8 +4,9 @@
 //   open to playable (the open command, then Play to the first block the output is given), the
 //   bytes the open read (counted as the song's file gives them, on the open's thread), the length
 //   at the open and once the background scan has counted the song, and the first far seek (95 %)
-//   right after the open, before the scan has ended.
+//   right after the open, before the scan has ended: its time and the bytes it read.
 //   open_bench FILE...
+// With OPEN_BENCH_BARE=0 the bare open and scan are left out (on a slow share they take minutes).
 #include "AudioOutput.h"
 #include "FirstBlockOutput.h"
 #include "Decoder.h"
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -65,14 +67,15 @@ double BareOpenAndScanMs(const std::string& File)
 
 std::thread::id Counted;
 std::atomic<long long> CountedBytes = 0;
-void CountRead(ssize_t Got)
+ssize_t CountRead(ssize_t Got)
 {
     if (Got > 0 && std::this_thread::get_id() == Counted)
         CountedBytes += Got;
+    return Got;
 }
 
 struct OpenFigures {
-    long long Bytes = 0;
+    long long Bytes = 0, FarSeekBytes = 0;
     int64_t Opened = 0, Scanned = 0;
     double FarSeekMs = 0;
 };
@@ -99,10 +102,14 @@ OpenFigures DecoderFigures(const std::string& File)
         SetSongReadHold(nullptr);
         Got.Opened = Song.Length();
         std::vector<unsigned char> Block(static_cast<size_t>(Song.Rate() / 10) * Song.FrameBytes());
+        CountedBytes = 0;
+        SetSongReadHold(&CountRead);
         const auto Start = Clock::now();
         Song.Seek(Got.Opened / 20 * 19);
         Song.Read(Block.data(), Block.size());
         Got.FarSeekMs = Ms(Clock::now() - Start);
+        SetSongReadHold(nullptr);
+        Got.FarSeekBytes = CountedBytes;
         // The scan tells only of a length that differs; its end is waited for either way.
         std::unique_lock Lock(Mutex);
         Changed.wait_for(Lock, std::chrono::seconds(15), [&] { return Told; });
@@ -123,16 +130,22 @@ int main(int argc, char** argv)
         std::fseek(Size, 0, SEEK_END);
         const long long FileBytes = std::ftell(Size);
         std::fclose(Size);
-        const double Playable = OpenToPlayableMs(File), Bare = BareOpenAndScanMs(File);
+        const char* Bare0 = std::getenv("OPEN_BENCH_BARE");
+        const bool WithBare = !Bare0 || std::string(Bare0) != "0";
+        const double Playable = OpenToPlayableMs(File), Bare = WithBare ? BareOpenAndScanMs(File) : 0;
         const OpenFigures F = DecoderFigures(File);
         std::printf("%s (%lld bytes)\n", File.c_str(), FileBytes);
-        std::printf("  open to playable:      %8.2f ms   (bare mpg123 open + scan %.2f ms, ratio %.3f)\n", Playable, Bare,
-                    Playable / Bare);
+        if (WithBare)
+            std::printf("  open to playable:      %8.2f ms   (bare mpg123 open + scan %.2f ms, ratio %.3f)\n", Playable,
+                        Bare, Playable / Bare);
+        else
+            std::printf("  open to playable:      %8.2f ms\n", Playable);
         std::printf("  bytes read by the open: %lld   (the whole file %lld, ratio %.4f)\n", F.Bytes, FileBytes,
                     double(F.Bytes) / double(FileBytes));
         std::printf("  length at the open %lld samples, after the scan %lld: %s by %lld samples\n", (long long)F.Opened,
                     (long long)F.Scanned, F.Opened == F.Scanned ? "agree" : "differ", (long long)(F.Scanned - F.Opened));
-        std::printf("  first far seek (95 %%) + first block, unscanned: %.2f ms\n", F.FarSeekMs);
+        std::printf("  first far seek (95 %%) + first block, unscanned: %.2f ms, %lld bytes read\n", F.FarSeekMs,
+                    F.FarSeekBytes);
     }
     return 0;
 }

@@ -8,14 +8,36 @@
 #include <thread>
 #include <utility>
 
+namespace {
+
+// Small, so that a read of the play that comes while one of the scan's is underway waits little
+// (0.1 s on a link of 40 KB a second).
+constexpr size_t ScanWindowBytes = 4096;
+
+// The song's file read at leisure: only while the play's and the commands' reads leave it free.
+class LeisureReads final : public SongBytes {
+public:
+    explicit LeisureReads(std::shared_ptr<const SongFile> File) : FFile(std::move(File)) {}
+    off_t Size() const override { return FFile->Size(); }
+    ssize_t ReadAt(void* Buffer, size_t Bytes, off_t Offset) const override
+    {
+        return FFile->ReadAtLeisure(Buffer, Bytes, Offset);
+    }
+
+private:
+    const std::shared_ptr<const SongFile> FFile;
+};
+
+} // namespace
+
 // What the scan's thread uses, shared with it.
 struct BackgroundScan::Work {
     Work(std::shared_ptr<const SongFile> Song, std::shared_ptr<SongLength> Into)
-        : File(std::move(Song)), Frames(*File, File->Size()), Length(std::move(Into))
+        : File(std::move(Song)), Frames(File, File.Size(), ScanWindowBytes), Length(std::move(Into))
     {
     }
 
-    const std::shared_ptr<const SongFile> File;
+    const LeisureReads File;
     FrameFilter Frames;
     const std::shared_ptr<SongLength> Length;
     std::vector<off_t> Offsets;

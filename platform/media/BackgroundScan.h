@@ -5,6 +5,7 @@
 // (damage laid over the song shortens it, parts joined at other rates change it).
 
 #include "MpegFrames.h"
+#include "SongFile.h"
 #include "SongLength.h"
 
 #include <atomic>

@@ -17,6 +17,7 @@
 
 class BackgroundScan;
 class FrameFilter;
+class HeldBytes;
 struct mpg123_handle_struct;
 
 // An Info/Xing header in the stream's first frame: none, one whose count the file bears out, or one
@@ -32,7 +33,8 @@ public:
 
     // Opens and checks the file and learns its length, every request of its storage told to Watch;
     // 0, or the code saying why it can't be played. The open reads the stream's start and the tags
-    // at its end, whatever the file's length; a scan in the background follows.
+    // at its end, whatever the file's length; a scan in the background starts with the first Seek or
+    // Read, and reads only while the decoder's reads leave the file free.
     MCIERROR Open(const std::string& FileName, std::shared_ptr<StorageWatch> Watch = std::make_shared<StorageWatch>());
 
     long Rate() const { return FRate; }
@@ -42,30 +44,38 @@ public:
     // start (exact to the frame at one bit rate, else an estimate); the scan that follows the open
     // replaces it with the count of every frame that can be decoded.
     int64_t Length() const { return FLength->Frames(); }
-    // At the end of the stream the frames actually decoded are the length, should the header have said otherwise.
-    void SetLength(int64_t Frames) { FLength->Set(Frames); }
+    // Decoding ended at Frames, short of the length or past it: that is the length from now on, and
+    // the listener hears of it when it differs.
+    void EndedAt(int64_t Frames) { FLength->Learn(Frames); }
     // From any thread: Listener hears, on the scan's thread, that the scan changed the length; an
     // empty one stops it, and none is under way once this returns.
     void ListenToLength(std::function<void()> Listener) { FLength->Listen(std::move(Listener)); }
 
-    // Moves to a frame within 0..Length, sample-accurate.
+    // Moves to a frame within 0..Length, sample-accurate; false when a read of the file failed on the
+    // way. A frame past the stream's true end (a length estimated too long) leaves it at the end.
     bool Seek(int64_t Frame);
-    // Fills Buffer with up to Bytes of whole frames; the count given, 0 at the end of the stream.
+    // Fills Buffer with up to Bytes of whole frames; the count given, 0 at the end of the stream or
+    // once a read of the file failed.
     size_t Read(unsigned char* Buffer, size_t Bytes);
+    // The last Seek or Read met a read of the file that failed: the song is not known to end there.
+    bool Failed() const { return FFailed; }
 
 private:
     MCIERROR OpenDecoder();
     MCIERROR LearnLength(InfoHeader Header);
-    int64_t LengthFromStart(bool IndexIt);
-    void TakeScannedIndex();
+    int64_t LengthFromStart(InfoHeader Header);
+    void FollowScan();
 
     mpg123_handle_struct* FHandle = nullptr;
     std::shared_ptr<const SongFile> FFile;
-    std::unique_ptr<FrameFilter> FFrames; // what mpg123 reads the file through
+    std::unique_ptr<HeldBytes> FHeld;     // the open's reads, kept
+    std::unique_ptr<FrameFilter> FFrames; // what mpg123 reads the file through, FHeld
     std::unique_ptr<BackgroundScan> FScan;
+    bool FScanStarted = false;
     long FRate = 0;
     int FChannels = 0;
     // Shared with the scan, which may store into it after the decoder has gone.
     std::shared_ptr<SongLength> FLength = std::make_shared<SongLength>();
     bool FEnded = false;
+    bool FFailed = false;
 };

@@ -188,6 +188,8 @@ MCIERROR MpegDevice::Seek(int64_t Frame)
     }
     if (WasPlaying)
         Resume();
+    else
+        FWake.notify_all(); // the thread moves there now, so a Play later reads on at once
     return 0;
 }
 
@@ -199,6 +201,8 @@ void MpegDevice::Run()
         Park(Lock);
         if (FQuit)
             break;
+        if (FUnplaced && !FMoveTo)
+            FMoveTo = FHeard.Heard(Clock::now());
         if (FMoveTo) {
             MovePending(Lock);
             continue;
@@ -247,10 +251,15 @@ auto MpegDevice::ReadUnlocked(std::unique_lock<std::mutex>& Lock, Reads Read)
     return Result;
 }
 
+// A move whose reads failed leaves the decoder nowhere known: the play under way fails, and the next
+// one moves it to the heard position again before it reads.
 void MpegDevice::MovePending(std::unique_lock<std::mutex>& Lock)
 {
     const int64_t Frame = *std::exchange(FMoveTo, std::nullopt);
-    ReadUnlocked(Lock, [this, Frame] { return FDecoder->Seek(Frame); });
+    const uint64_t Generation = FGeneration;
+    FUnplaced = !ReadUnlocked(Lock, [this, Frame] { return FDecoder->Seek(Frame); });
+    if (FUnplaced && FPlay && Generation == FGeneration)
+        EndPlay(Lock, MCI_NOTIFY_FAILURE);
 }
 
 // Reads a block and gives it to the output; with the lock held on entry and on return.
@@ -337,11 +346,14 @@ std::optional<int64_t> MpegDevice::FollowUnlocked(std::unique_lock<std::mutex>& 
 }
 
 // The song has been decoded to its end: wait, ready for a command, until the output has played it all.
-// What was decoded is the length, whatever the file's header said. The output is asked again every
-// block's time, so the position follows what it says is heard; one that fails meanwhile (its server
-// went away) ends the play as a failure, held near what was heard, not as the song's end.
+// What was decoded is the length, whatever the file's header said, and the length sink hears of it
+// when it differs; decoding that ended on a failed read ends the play as a failure, the length as it
+// was. The output is asked again every block's time, so the position follows what it says is heard;
+// one that fails meanwhile (its server went away) ends the play as a failure, held near what was
+// heard, not as the song's end.
 void MpegDevice::FinishPlay(std::unique_lock<std::mutex>& Lock, uint64_t Generation)
 {
+    const bool ReadFailed = FDecoder->Failed();
     const long Rate = FDecoder->Rate();
     const int64_t End = FRunStart + FRunWritten;
     for (;;) {
@@ -359,9 +371,18 @@ void MpegDevice::FinishPlay(std::unique_lock<std::mutex>& Lock, uint64_t Generat
         if (Generation != FGeneration)
             return;
     }
-    FDecoder->SetLength(End);
     FHeard.Hold(End);
-    EndPlay(Lock, MCI_NOTIFY_SUCCESSFUL);
+    FUnplaced = ReadFailed;
+    if (!ReadFailed) {
+        // The sink is told with the lock let go, the thread touching only the decoder's length.
+        ReadUnlocked(Lock, [this, End] {
+            FDecoder->EndedAt(End);
+            return true;
+        });
+        if (Generation != FGeneration)
+            return;
+    }
+    EndPlay(Lock, ReadFailed ? MCI_NOTIFY_FAILURE : MCI_NOTIFY_SUCCESSFUL);
 }
 
 // The output failed (its server went away): the song holds where it was heard, and the next play

@@ -9,8 +9,10 @@
 //             and hands the decoder to the waiting Open. Given up on, it ends at its next read that
 //             returns.
 //   playback  Run: reads and decodes the file, writes to the output, publishes the heard position.
-//   scan      BackgroundScan's: reads the whole file for the exact length and seek index, and tells
-//             the length sink, on its own thread, when the length differs, until Close stops it.
+//   scan      BackgroundScan's, from the first Play or Seek: reads the whole file for the exact
+//             length and seek index, each read only once no read of the playback thread is underway,
+//             and tells the length sink, on its own thread, when the length differs, until Close
+//             stops it.
 //
 // Where the playback thread is (FWhere), and what it touches there
 //   Parked    waits for FWake, the lock let go; touches nothing.
@@ -147,6 +149,7 @@ private:
     bool FOutputOpen = false;
     bool FOutputLost = false; // a command gave up on the thread in the output: the thread closes it
     std::optional<int64_t> FMoveTo; // where the decoder is to go before it reads on
+    bool FUnplaced = false; // a read failed: the decoder is moved to the heard position before it reads
     uint64_t FGeneration = 0; // moves on with every command that takes the play from the thread
     MciNotifySink* FSink = nullptr;
     std::atomic<bool> FPlaying = false;

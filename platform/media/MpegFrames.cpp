@@ -1,17 +1,21 @@
 #include "MpegFrames.h"
 
+#include "StreamLength.h"
+
 #include <algorithm>
 #include <cstring>
 
 namespace {
 
-// Enough of the data to tell audio from anything else.
+// How far into the data the test of MPEG audio looks for the first frames: junk before them is passed
+// over up to this.
 constexpr off_t ProbeBytes = 1 << 18;
-// Less than this share covered by frames is a sliver: the frames found are accidents.
-constexpr off_t CoveredShareDivisor = 8;
 // A chain this long is no accident of random bytes.
 constexpr int ChainFrames = 4;
-constexpr size_t WindowBytes = 1 << 16;
+// Frames in a row that make the data MPEG audio for sure: longer than a sliver of a song amid noise.
+constexpr int SureFrames = 32;
+// The test's windows: small, so it reads only what it looks at.
+constexpr size_t ProbeWindowBytes = 4096;
 constexpr uint16_t WaveFormatMpeg = 0x55;
 
 uint32_t LittleEndian32(const unsigned char* P)
@@ -21,7 +25,7 @@ uint32_t LittleEndian32(const unsigned char* P)
 
 // A RIFF/WAVE file's format tag, or 0 when the data is no such file (or shows no format chunk among
 // its first ProbeBytes). Chunk sizes are added wide: a size near 4 GiB must not wrap to a step of 0.
-uint16_t WaveFormatTag(const SongFile& File, off_t Start)
+uint16_t WaveFormatTag(const SongBytes& File, off_t Start)
 {
     unsigned char Head[12];
     if (File.ReadAt(Head, sizeof Head, Start) != sizeof Head || std::memcmp(Head, "RIFF", 4) != 0 ||
@@ -71,33 +75,19 @@ FrameHeader ParseFrameHeader(const unsigned char* P)
     return Frame;
 }
 
-off_t AudioStart(const SongFile& File)
+bool HoldsMpegAudio(const SongBytes& File)
 {
-    unsigned char Header[10];
-    if (File.ReadAt(Header, sizeof Header, 0) != sizeof Header || std::memcmp(Header, "ID3", 3) != 0)
-        return 0;
-    const off_t Size = (Header[6] & 0x7f) << 21 | (Header[7] & 0x7f) << 14 | (Header[8] & 0x7f) << 7 | (Header[9] & 0x7f);
-    return 10 + Size + ((Header[5] & 0x10) ? 10 : 0);
-}
-
-bool HoldsMpegAudio(const SongFile& File)
-{
-    const off_t FileSize = File.Size();
-    const off_t Start = AudioStart(File);
+    const off_t Start = File.AudioStart();
     if (const uint16_t Tag = WaveFormatTag(File, Start); Tag != 0 && Tag != WaveFormatMpeg)
         return false;
-    const off_t End = std::min(FileSize, Start + ProbeBytes);
-    FrameFilter Frames(File, End);
-    std::vector<unsigned char> Data(WindowBytes);
-    Frames.Seek(Start, SEEK_SET);
-    while (Frames.Read(Data.data(), Data.size()) > 0)
-        ;
-    return Frames.FirstChain() < End && Frames.ChainedBytes() * CoveredShareDivisor >= End - Frames.FirstChain();
+    const off_t End = AudioEnd(File);
+    FrameFilter Frames(File, End, ProbeWindowBytes);
+    return Frames.ChainOf(SureFrames, Start, Start + ProbeBytes) < End;
 }
 
-FrameFilter::FrameFilter(const SongFile& File, off_t FileSize)
-    : FFile(File), FSize(FileSize), FStart(std::min(AudioStart(File), FileSize)), FBoundary(FStart),
-      FFirstChain(FileSize)
+FrameFilter::FrameFilter(const SongBytes& File, off_t FileSize, size_t WindowBytes)
+    : FFile(File), FWindowBytes(WindowBytes), FSize(FileSize), FStart(std::min(File.AudioStart(), FileSize)),
+      FOffset(FStart), FBoundary(FStart), FFirstChain(FileSize)
 {
 }
 
@@ -109,9 +99,11 @@ bool FrameFilter::Cover(off_t At, size_t Bytes)
     if (At >= FWindowAt && End <= FWindowAt + static_cast<off_t>(FWindow.size()))
         return true;
     FWindowAt = At;
-    FWindow.resize(WindowBytes);
-    const ssize_t Got = End <= FSize ? FFile.ReadAt(FWindow.data(), WindowBytes, At) : 0;
-    FWindow.resize(static_cast<size_t>(std::clamp<off_t>(std::min<off_t>(Got, FSize - At), 0, WindowBytes)));
+    FWindow.resize(FWindowBytes);
+    const ssize_t Got = End <= FSize ? FFile.ReadAt(FWindow.data(), std::min<off_t>(FWindowBytes, FSize - At), At) : 0;
+    FReadFailed = FReadFailed || (Got < 0 && !FCancelled);
+    const off_t Kept = std::clamp<off_t>(std::min<off_t>(Got, FSize - At), 0, static_cast<off_t>(FWindowBytes));
+    FWindow.resize(static_cast<size_t>(Kept));
     return FWindow.size() >= Bytes;
 }
 
@@ -120,11 +112,11 @@ FrameFilter::Header FrameFilter::HeaderAt(off_t At)
     return Cover(At, 4) ? ParseFrameHeader(&FWindow[static_cast<size_t>(At - FWindowAt)]) : Header{};
 }
 
-// A chain of frames of one kind starts At: it runs on for a few frames, or to the end of the file.
-bool FrameFilter::ChainStartsAt(off_t At)
+// A chain of frames of one kind starts At: it runs on for Frames frames, or to the end of the file.
+bool FrameFilter::ChainRuns(off_t At, int Frames)
 {
     const Header First = HeaderAt(At);
-    for (int I = 0; I < ChainFrames; ++I) {
+    for (int I = 0; I < Frames; ++I) {
         if (At == FSize)
             return I > 0;
         const Header Frame = HeaderAt(At);
@@ -138,8 +130,13 @@ bool FrameFilter::ChainStartsAt(off_t At)
 // The first chain at or after From; the file's size when there is none.
 off_t FrameFilter::NextChain(off_t From)
 {
-    for (off_t At = From; At + 4 <= FSize; ++At)
-        if (HeaderAt(At).Length != 0 && ChainStartsAt(At))
+    return ChainOf(ChainFrames, From, FSize);
+}
+
+off_t FrameFilter::ChainOf(int Frames, off_t From, off_t Before)
+{
+    for (off_t At = From; At < Before && At + 4 <= FSize && !FReadFailed; ++At)
+        if (HeaderAt(At).Length != 0 && ChainRuns(At, Frames))
             return At;
     return FSize;
 }
@@ -148,28 +145,77 @@ off_t FrameFilter::NextChain(off_t From)
 void FrameFilter::Walk(unsigned char* Buffer, off_t From, off_t To)
 {
     FBoundary = std::max(FBoundary, FStart);
-    for (;;) {
-        const off_t ZeroFrom = std::max(FDamageFrom, From), ZeroTo = std::min(FDamageTo, To);
-        if (ZeroFrom < ZeroTo)
-            std::memset(Buffer + (ZeroFrom - From), 0, static_cast<size_t>(ZeroTo - ZeroFrom));
-        if (FBoundary >= To)
-            return;
+    while (FBoundary < To) {
         if (FInChain) {
             const Header Frame = HeaderAt(FBoundary);
             if (Frame.Length != 0 && Frame.Kind == FKind) {
+                Forget(FBoundary, FBoundary + static_cast<off_t>(Frame.Length));
                 FBoundary += static_cast<off_t>(Frame.Length);
-                FChainedBytes += static_cast<off_t>(Frame.Length);
                 Count(Frame);
                 continue;
             }
         }
-        FDamageFrom = FBoundary;
-        FBoundary = FDamageTo = NextChain(FBoundary);
+        const off_t Damage = FBoundary;
+        FBoundary = NextChain(FBoundary);
+        Remember(Damage, FBoundary);
         FInChain = FBoundary < FSize;
         if (FInChain) {
             FKind = HeaderAt(FBoundary).Kind;
             FFirstChain = std::min(FFirstChain, FBoundary);
         }
+    }
+    Silence(Buffer, From, To);
+}
+
+// Every stretch found outside chains is kept, merged with those it touches: a part of the song read
+// again after a seek is served as it was the first time, wherever the frames were followed from.
+void FrameFilter::Remember(off_t From, off_t To)
+{
+    if (From >= To)
+        return;
+    auto Next = FDamage.upper_bound(From);
+    if (Next != FDamage.begin() && std::prev(Next)->second >= From) {
+        --Next;
+        From = Next->first;
+    }
+    while (Next != FDamage.end() && Next->first <= To) {
+        To = std::max(To, Next->second);
+        Next = FDamage.erase(Next);
+    }
+    FDamage.emplace(From, To);
+}
+
+// Frames followed in a chain are no damage, whatever a look from elsewhere took them for (a read of
+// the end's tags finds no chain where the last frames are).
+void FrameFilter::Forget(off_t From, off_t To)
+{
+    auto Stretch = FDamage.upper_bound(From);
+    if (Stretch != FDamage.begin())
+        --Stretch;
+    while (Stretch != FDamage.end() && Stretch->first < To) {
+        const auto [Start, End] = *Stretch;
+        if (End <= From) {
+            ++Stretch;
+            continue;
+        }
+        Stretch = FDamage.erase(Stretch);
+        if (Start < From)
+            FDamage.emplace(Start, From);
+        if (End > To)
+            Stretch = FDamage.emplace(To, End).first;
+    }
+}
+
+// Zeroes the bytes From..To in Buffer that lie in a stretch outside chains.
+void FrameFilter::Silence(unsigned char* Buffer, off_t From, off_t To) const
+{
+    auto Stretch = FDamage.upper_bound(From);
+    if (Stretch != FDamage.begin())
+        --Stretch;
+    for (; Stretch != FDamage.end() && Stretch->first < To; ++Stretch) {
+        const off_t ZeroFrom = std::max(Stretch->first, From), ZeroTo = std::min(Stretch->second, To);
+        if (ZeroFrom < ZeroTo)
+            std::memset(Buffer + (ZeroFrom - From), 0, static_cast<size_t>(ZeroTo - ZeroFrom));
     }
 }
 
@@ -200,33 +246,36 @@ ssize_t FrameFilter::Read(void* Buffer, size_t Bytes)
         return 0;
     // mpg123 reads a frame or less at a time: the window saves a system call for each.
     ssize_t Got = Wanted;
-    if (Wanted <= WindowBytes && Cover(FOffset, Wanted))
+    if (Wanted <= FWindowBytes && Cover(FOffset, Wanted))
         std::memcpy(Buffer, &FWindow[static_cast<size_t>(FOffset - FWindowAt)], Wanted);
     else
         Got = FFile.ReadAt(Buffer, Wanted, FOffset);
+    FReadFailed = FReadFailed || (Got < 0 && !FCancelled);
     if (Got <= 0)
         return Got;
     Walk(static_cast<unsigned char*>(Buffer), FOffset, FOffset + Got);
+    if (FReadFailed)
+        return -1;
     FOffset += Got;
     return Got;
 }
 
 off_t FrameFilter::Seek(off_t Offset, int Whence)
 {
-    const off_t Base = Whence == SEEK_SET ? 0 : Whence == SEEK_CUR ? FOffset : FSize;
-    if (Base + Offset < 0)
+    const off_t Base = Whence == SEEK_SET ? FStart : Whence == SEEK_CUR ? FOffset : FSize;
+    if (Base + Offset < FStart)
         return -1;
     FOffset = Base + Offset;
-    // mpg123 steps over a frame's body and back again relative to where it is: the frames followed
-    // so far stay as they are. Elsewhere frames are followed afresh from where it lands, which is on
-    // or just before a frame when it seeks by its index; its far seeks forward are relative too, and
-    // following the frames all the way there would read the song up to it.
-    const bool Step = Whence == SEEK_CUR && FOffset <= FBoundary + static_cast<off_t>(WindowBytes);
+    // Outside a seek of the decoder's, mpg123 moves relative to where it is only to step over a
+    // frame's body or back to look again: the frames followed so far stay as they are. Any move of a
+    // seek lands somewhere new, forward or back (on or just before a frame when mpg123 seeks by its
+    // index, and its far seeks are relative too): frames are followed afresh from there, the
+    // stretches found outside chains kept.
+    const bool Step = !FSeeking && Whence == SEEK_CUR && FOffset <= FBoundary + static_cast<off_t>(FWindowBytes);
     if (!Step) {
         FBoundary = FOffset;
         FInChain = false;
-        FDamageFrom = FDamageTo = 0;
         std::fill(std::begin(FSamples), std::end(FSamples), RateSamples{});
     }
-    return FOffset;
+    return FOffset - FStart;
 }

@@ -56,14 +56,38 @@ SongFile::~SongFile()
     ::close(FFile);
 }
 
+ssize_t SongFile::ReadAtLeisure(void* Buffer, size_t Bytes, off_t Offset) const
+{
+    {
+        std::unique_lock Lock(FTurns);
+        FFree.wait(Lock, [this] { return FUnderway == 0; });
+    }
+    return Read(Buffer, Bytes, Offset);
+}
+
 ssize_t SongFile::ReadAt(void* Buffer, size_t Bytes, off_t Offset) const
+{
+    {
+        std::lock_guard Lock(FTurns);
+        ++FUnderway;
+    }
+    const ssize_t Got = Read(Buffer, Bytes, Offset);
+    {
+        std::lock_guard Lock(FTurns);
+        if (--FUnderway == 0)
+            FFree.notify_all();
+    }
+    return Got;
+}
+
+ssize_t SongFile::Read(void* Buffer, size_t Bytes, off_t Offset) const
 {
     ssize_t Got = -1;
     if (!FWatch->GivenUp()) {
         const StorageWatch::Request Asking(*FWatch);
         Got = pread(FFile, Buffer, Bytes, Offset);
-        if (const SongReadHold Hold = ReadHold.load())
-            Hold(Got);
+        if (const SongReadHold Hold = ReadHold.load(); Hold && (Got = Hold(Got)) < 0)
+            errno = EIO;
     }
     // What an abandoned reader was given is not used: it reads no further.
     if (FWatch->GivenUp()) {

@@ -5,8 +5,6 @@
 
 namespace {
 
-// Enough frames to tell one bit rate from several: a second of the song at any rate.
-constexpr size_t StartBytes = 1 << 16;
 constexpr off_t Id3v1Bytes = 128, ApeFooterBytes = 32, Lyrics3EndBytes = 15;
 
 uint32_t LittleEndian32(const unsigned char* P)
@@ -15,7 +13,7 @@ uint32_t LittleEndian32(const unsigned char* P)
 }
 
 // The size of the tag that ends at End, or 0 when none does.
-off_t TagEndingAt(const SongFile& File, off_t End)
+off_t TagEndingAt(const SongBytes& File, off_t End)
 {
     unsigned char Tail[ApeFooterBytes];
     if (End >= Id3v1Bytes && File.ReadAt(Tail, 3, End - Id3v1Bytes) == 3 && std::memcmp(Tail, "TAG", 3) == 0)
@@ -41,7 +39,7 @@ off_t TagEndingAt(const SongFile& File, off_t End)
 
 } // namespace
 
-off_t AudioEnd(const SongFile& File)
+off_t AudioEnd(const SongBytes& File)
 {
     off_t End = File.Size();
     // Three kinds at most, in any order; a size that runs past the start is no tag.
@@ -54,7 +52,7 @@ off_t AudioEnd(const SongFile& File)
     return End;
 }
 
-StreamLength::StreamLength(const SongFile& File, off_t First) : FStart(First)
+StreamLength::StreamLength(const SongBytes& File, off_t First, size_t StartBytes) : FStart(First)
 {
     std::vector<unsigned char> Start(StartBytes);
     const ssize_t Got = File.ReadAt(Start.data(), Start.size(), First);

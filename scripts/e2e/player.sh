@@ -13,6 +13,7 @@
 #   shot FILE           a screenshot of the whole screen
 #   thumb_centre FILE   the x of the track bar thumb's centre in a screenshot, from the bar's left edge
 #   thumb_now           the same, on the screen now
+#   drag_thumb X        drags the thumb from its centre to X of the bar, a few pixels a move, as a hand would
 
 source "$(dirname "${BASH_SOURCE[0]}")/session.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/window.sh"
@@ -87,3 +88,11 @@ thumb_in_row() {
 }
 thumb_centre() { convert "$1" -crop "$(thumb_row)" +repage -depth 8 txt:- | thumb_in_row; }
 thumb_now() { import -window root -crop "$(thumb_row)" +repage -depth 8 txt:- | thumb_in_row; }
+drag_thumb() {
+  local from y x
+  from="$(thumb_now)"
+  y=$((wy + thumb_bar_y + 7))
+  pointer_to $((wx + thumb_bar_x + from)) "$y" && xdotool mousedown 1
+  for ((x = from + 3; x < $1; x += 3)); do pointer_to $((wx + thumb_bar_x + x)) "$y"; done
+  pointer_to $((wx + thumb_bar_x + $1)) "$y" && xdotool mouseup 1
+}

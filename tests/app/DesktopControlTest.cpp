@@ -90,13 +90,14 @@ public:
     }
 
 private:
-    static void Hold(ssize_t)
+    static ssize_t Hold(ssize_t Got)
     {
         char Name[16] = {};
         pthread_getname_np(pthread_self(), Name, sizeof Name);
         std::unique_lock Lock(Mutex);
         if (std::strcmp(Name, "scan") == 0)
             Changed.wait(Lock, [] { return !Closed; });
+        return Got;
     }
     static inline std::mutex Mutex;
     static inline std::condition_variable Changed;

@@ -90,6 +90,9 @@ ctl volume 1.0
 step "Next and Previous answer the bus without an error; the song plays on where it was"
 # playerctl asks CanGoNext and CanGoPrevious first, which are false (one song at a time), and then
 # sends nothing: what it says is printed. The methods themselves are called as a desktop's keys do.
+# The song has been playing a while first: a rewind to its start would then show.
+played() { awk -v at="$(ctl position)" 'BEGIN { exit !(at >= 0.5) }'; }
+wait_until 10 played || fail "the song does not play on: position $(ctl position)"
 at_before="$(ctl position)"
 for command in next previous; do
   said="$(ctl "$command" 2>&1)" && rc=0 || rc=$?
@@ -100,10 +103,10 @@ for method in Next Previous; do
     "org.mpris.MediaPlayer2.Player.$method" >/dev/null 2>"$work/$method.err" || fail "$method: $(cat "$work/$method.err")"
 done
 [[ "$(ctl status)" == Playing ]] || fail "status $(ctl status) after Next and Previous"
-awk -v a="$at_before" -v b="$(ctl position)" 'BEGIN { exit !(b >= a) }' ||
-  fail "the position went back from $at_before to $(ctl position)"
+at_after="$(ctl position)"
+awk -v a="$at_before" -v b="$at_after" 'BEGIN { exit !(b >= a) }' || fail "the position went back from $at_before to $at_after"
 [[ "$(ctl metadata xesam:url)" == *song.mp3 ]] || fail "another song after Next and Previous"
-echo "figure: Next and Previous answered no error; position $at_before s before, $(ctl position) s after"
+echo "figure: Next and Previous answered no error; position $at_before s before, $at_after s after"
 
 step "Quit over the bus ends the program, with exit code 0"
 [[ "$(dbus-send --session --print-reply=literal --dest=org.mpris.MediaPlayer2.orrelin /org/mpris/MediaPlayer2 \

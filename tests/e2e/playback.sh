@@ -25,15 +25,6 @@ make_song() {
 
 thumb_beyond() { local x; x="$(thumb_now)" && ((x > $1)); }
 thumb_before() { local x; x="$(thumb_now)" && ((x < $1)); }
-# Drags the thumb from its centre to X of the bar, a few pixels a move, as a hand would.
-drag_thumb() {
-  local from y x
-  from="$(thumb_now)"
-  y=$((wy + thumb_bar_y + 7))
-  pointer_to $((wx + thumb_bar_x + from)) "$y" && xdotool mousedown 1
-  for ((x = from + 3; x < $1; x += 3)); do pointer_to $((wx + thumb_bar_x + x)) "$y"; done
-  pointer_to $((wx + thumb_bar_x + $1)) "$y" && xdotool mouseup 1
-}
 # Where the thumb stands once it has stood still for two seconds.
 thumb_held() {
   local first later

@@ -40,6 +40,7 @@ void SeeksLandOnTheSample(const std::string& File)
     for (const auto Wait : {0ms, 500ms}) {
         Decoder Song;
         ASSERT_EQ(Song.Open(File), 0u);
+        ASSERT_TRUE(Song.Seek(0)) << "the scan starts with the first seek";
         std::this_thread::sleep_for(Wait);
         const int64_t Length = Song.Length();
         for (const int64_t Frame : {Length * 9 / 10, int64_t{1234567}, int64_t{1}, Length / 2 + 577, Length - Compared}) {
@@ -56,9 +57,10 @@ void SeeksLandOnTheSample(const std::string& File)
 TEST(DecoderSeek, ASeekGivesWhatReadingStraightThroughGivesThereBeforeAndAfterTheScan)
 {
     FixtureDir Files;
-    // An Info header: opened on its word. No header, at one bit rate: the places of the frames are
-    // reckoned from their size until the scan's index comes.
+    // An Info header: opened on its word; at one bit rate, as LAME makes it by default, and with no
+    // header, the places of the frames are reckoned from their size until the scan's index comes.
     SeeksLandOnTheSample(Files.Encode("info.mp3", {60, 44100, 2, 440, "-V 7"}));
+    SeeksLandOnTheSample(Files.Encode("infocbr.mp3", {60, 44100, 2, 440, "-b 128"}));
     SeeksLandOnTheSample(Files.Encode("bare.mp3", {60, 44100, 2, 440, "-b 128 -t"}));
 }
 

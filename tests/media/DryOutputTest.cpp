@@ -22,13 +22,14 @@ using Clock = std::chrono::steady_clock;
 // Holds the reads of the song while closed; it counts those it holds.
 class Storage {
 public:
-    static void Hold(ssize_t)
+    static ssize_t Hold(ssize_t Bytes)
     {
         std::unique_lock Lock(Mutex);
         ++Held;
         Changed.notify_all();
         Changed.wait(Lock, [] { return !Closed; });
         --Held;
+        return Bytes;
     }
     static void Close()
     {

@@ -225,10 +225,11 @@ private:
     const std::shared_ptr<FakeServer> FServer;
 };
 
-void HoldWhileStalled(ssize_t)
+ssize_t HoldWhileStalled(ssize_t Bytes)
 {
     while (PlayingTo && PlayingTo->StorageStalled())
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return Bytes;
 }
 
 } // namespace

@@ -39,12 +39,14 @@ protected:
     void TearDown() override { SetAudioOutputFactory(Previous); }
 
     // Plays the whole file; its length in milliseconds before the play, once a song opened on its
-    // header's word has had ample time for the scan that follows, and what the output was given.
+    // header's word has had ample time for the scan that its first seek starts, and what the output
+    // was given.
     uint32_t PlayThrough(const std::string& File)
     {
         MCIDEVICEID Id = 0;
         EXPECT_EQ(OpenFile(File, Id), 0u) << File;
         EXPECT_EQ(SetFormat(Id, MCI_FORMAT_MILLISECONDS), 0u);
+        EXPECT_EQ(SeekTo(Id, 0), 0u);
         std::this_thread::sleep_for(300ms);
         const uint32_t LengthMs = Length(Id);
         Notices End;

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
+#include <pthread.h>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -36,50 +38,14 @@ public:
     ssize_t Total() const { return Bytes; }
 
 private:
-    static void Count(ssize_t Got)
+    static ssize_t Count(ssize_t Got)
     {
         if (Got > 0 && std::this_thread::get_id() == Counted)
             Bytes += Got;
+        return Got;
     }
     static inline std::atomic<std::thread::id> Counted;
     static inline std::atomic<ssize_t> Bytes = 0;
-};
-
-// Holds the reads of every thread but the test's (the background scan's) until Release, so what the
-// open alone learned can be read before the scan may have told its own.
-class ScanHeld {
-public:
-    ScanHeld()
-    {
-        {
-            std::lock_guard Lock(Mutex);
-            Opener = std::this_thread::get_id();
-            Held = true;
-        }
-        SetSongReadHold(&Hold);
-    }
-    ~ScanHeld()
-    {
-        Release();
-        SetSongReadHold(nullptr);
-    }
-    void Release()
-    {
-        std::lock_guard Lock(Mutex);
-        Held = false;
-        Changed.notify_all();
-    }
-
-private:
-    static void Hold(ssize_t)
-    {
-        std::unique_lock Lock(Mutex);
-        Changed.wait(Lock, [] { return !Held || std::this_thread::get_id() == Opener; });
-    }
-    static inline std::thread::id Opener;
-    static inline std::mutex Mutex;
-    static inline std::condition_variable Changed;
-    static inline bool Held = false;
 };
 
 // An ID3v2.3 tag holding one picture of Bytes random bytes, as taggers embed cover art.
@@ -142,37 +108,64 @@ protected:
         // stream, ten hours of it made from a minute.
         const std::string Piece = Files->Encode("piece.mp3", {60, 48000, 1, 440, "-b 32 -t --resample 48"});
         TenHours = Files->Repeat(Piece, "tenhours.mp3", 600);
-        const std::string WithInfo = Files->Encode("info.mp3", {60, 44100, 2, 440, "-b 128"});
+        // As LAME makes it by default: an Info header; here an ID3v1 tag too.
+        Info = Files->Encode("info.mp3", {60, 44100, 2, 440, "-b 128 --id3v1-only --tt Song"});
+        const std::string WithInfo = Info;
         Pictured = Files->Write("pictured.mp3", PictureTag(10 << 20) + Files->Read(WithInfo));
+        // A tagger that writes a new tag in front of the old one, which holds the picture.
+        TwoTags = Files->Write("twotags.mp3", PictureTag(200) + PictureTag(3 << 20) + Files->Read(WithInfo));
+        std::mt19937 Random(3);
+        std::string Junk(200 << 10, '\0');
+        for (char& Byte : Junk)
+            Byte = static_cast<char>(Random());
+        Junked = Files->Write("junked.mp3", Junk + Files->Read(WithInfo));
     }
     static void TearDownTestSuite() { delete Files; }
 
     static inline FixtureDir* Files;
-    static inline std::string Minute, TenHours, Pictured;
+    static inline std::string Minute, TenHours, Info, Pictured, TwoTags, Junked;
 };
 
-TEST_F(OpenReadsTest, TheOpenReadsAtMostAMegabyteWhateverTheSongsLengthOrItsPicture)
+// The open's reads are shared: telling MPEG audio, the Info header and mpg123's first frames read the
+// stream's start once, the tags at the end are read once. A song with no Info header adds the 64 KB
+// its length from the stream's start needs; junk before the first frame, what the test of MPEG audio
+// follows of it (256 KB at most).
+TEST_F(OpenReadsTest, TheOpenReadsTheStreamsStartOnceWhateverTheSongsLengthOrItsPicture)
 {
-    for (const std::string& File : {Minute, TenHours, Pictured}) {
+    constexpr ssize_t Kb = 1024, WithInfo = 80 * Kb, Headerless = WithInfo + 64 * Kb, JunkFirst = Headerless + 256 * Kb;
+    const struct {
+        std::string File;
+        ssize_t Limit;
+    } Cases[] = {{Info, WithInfo}, {Pictured, WithInfo}, {TwoTags, WithInfo}, {Minute, Headerless},
+                 {TenHours, Headerless}, {Junked, JunkFirst}};
+    for (const auto& C : Cases) {
         Decoder Song;
         ReadCounter Reads;
-        ASSERT_EQ(Song.Open(File), 0u) << File;
-        EXPECT_LE(Reads.Total(), OpenBytesLimit) << File;
-        std::printf("%s: the open read %zd bytes\n", File.c_str(), Reads.Total());
+        ASSERT_EQ(Song.Open(C.File), 0u) << C.File;
+        EXPECT_LE(Reads.Total(), C.Limit) << C.File;
+        std::printf("%s: the open read %zd bytes\n", C.File.c_str(), Reads.Total());
     }
 }
 
-// Before the scan's index comes, the frames' places are reckoned from their size: a far seek reads
-// near its target, not the song up to there.
+// Before the scan's index comes, the frames' places at one bit rate are reckoned from their size,
+// behind an Info frame (as LAME makes songs by default) or none: a far seek reads near its target,
+// not the song up to there (2.4 MB for ten minutes at 32 kbps).
 TEST_F(OpenReadsTest, AFirstFarSeekBeforeTheScanReadsLittle)
 {
-    Decoder Song;
-    ASSERT_EQ(Song.Open(TenHours), 0u);
-    std::vector<unsigned char> Block(static_cast<size_t>(Song.Rate() / 10) * Song.FrameBytes());
-    ReadCounter Reads;
-    ASSERT_TRUE(Song.Seek(Song.Length() / 20 * 19));
-    ASSERT_GT(Song.Read(Block.data(), Block.size()), 0u);
-    EXPECT_LE(Reads.Total(), OpenBytesLimit);
+    const std::string Long[] = {
+        TenHours,
+        Files->Encode("infolong.mp3", {600, 16000, 1, 440, "-b 32"}),
+    };
+    for (const std::string& File : Long) {
+        Decoder Song;
+        ASSERT_EQ(Song.Open(File), 0u);
+        std::vector<unsigned char> Block(static_cast<size_t>(Song.Rate() / 10) * Song.FrameBytes());
+        ReadCounter Reads;
+        ASSERT_TRUE(Song.Seek(Song.Length() / 20 * 19));
+        ASSERT_GT(Song.Read(Block.data(), Block.size()), 0u);
+        EXPECT_LE(Reads.Total(), OpenBytesLimit) << File;
+        std::printf("%s: the far seek read %zd bytes\n", File.c_str(), Reads.Total());
+    }
 }
 
 TEST_F(OpenReadsTest, AtOneBitRateTheLengthOfTheOpenIsExactToTheFrameAndTheScanAgrees)
@@ -193,12 +186,32 @@ TEST_F(OpenReadsTest, AtOneBitRateTheLengthOfTheOpenIsExactToTheFrameAndTheScanA
     }
 }
 
-TEST_F(OpenReadsTest, APictureInFrontIsPassedOverAndTheSongPlaysWhole)
+// A VBR song's Xing header counts its frames as the scan does: the scan tells of no other length,
+// whether or not a seek by the header's table came first.
+TEST_F(OpenReadsTest, AXingHeadersCountAndTheScanAgree)
 {
-    Decoder Song;
-    ASSERT_EQ(Song.Open(Pictured), 0u);
-    EXPECT_EQ(Song.Length(), 60 * 44100);
-    EXPECT_EQ(DecodeAll(Song), 60 * 44100);
+    const std::string Vbr = Files->Encode("xing.mp3", {300, 44100, 2, 440, "-V 2"});
+    for (const bool SoughtFirst : {false, true}) {
+        Decoder Song;
+        LengthHeard Scanned(Song);
+        ASSERT_EQ(Song.Open(Vbr), 0u);
+        const int64_t Opened = Song.Length();
+        EXPECT_EQ(Opened, 300 * 44100);
+        ASSERT_TRUE(Song.Seek(SoughtFirst ? Opened / 20 * 19 : 0));
+        EXPECT_EQ(Scanned.Await(5s), 0) << "sought first: " << SoughtFirst << ", the scan found " << Song.Length();
+    }
+}
+
+TEST_F(OpenReadsTest, TagsInFrontArePassedOverHoweverManyAndTheSongPlaysWhole)
+{
+    for (const std::string& File : {Pictured, TwoTags}) {
+        Decoder Song;
+        ASSERT_EQ(Song.Open(File), 0u) << File;
+        EXPECT_EQ(Song.Length(), 60 * 44100) << File;
+        ReadCounter Reads;
+        EXPECT_EQ(DecodeAll(Song), 60 * 44100) << File;
+        EXPECT_LT(Reads.Total(), 1 << 20) << File << ": the song's own bytes, not the picture";
+    }
 }
 
 TEST_F(OpenReadsTest, JoinedRatesWithoutHeadersGetAnEstimateThenTheExactLength)
@@ -207,11 +220,10 @@ TEST_F(OpenReadsTest, JoinedRatesWithoutHeadersGetAnEstimateThenTheExactLength)
     const std::string Second = Files->Read(Files->Encode("vbr48.mp3", {3, 48000, 2, 660, "-V 4 -t"}));
     const std::string Joined = Files->Write("joinedvbr.mp3", First + Second);
     Decoder Song;
-    ScanHeld Scan; // let go before the song, whose end waits for its scan
     LengthHeard Scanned(Song);
     ASSERT_EQ(Song.Open(Joined), 0u);
     const int64_t Estimate = Song.Length();
-    Scan.Release();
+    ASSERT_TRUE(Song.Seek(0)) << "the scan starts with the first seek";
     ASSERT_EQ(Scanned.Await(), 1) << "the scan told of its length once";
     const int64_t Exact = Song.Length();
     EXPECT_NE(Estimate, Exact);
@@ -219,6 +231,83 @@ TEST_F(OpenReadsTest, JoinedRatesWithoutHeadersGetAnEstimateThenTheExactLength)
     EXPECT_NEAR(Exact, 8 * 44100, 44100 / 10);
     // The part at 48 kHz is counted converted to 44.1 kHz, which a sample or two may round away.
     EXPECT_NEAR(DecodeAll(Song), Exact, 8) << "what plays is the scan's length";
+}
+
+// Holds the reads of one thread while asked to, and counts the background scan's.
+class ScanReads {
+public:
+    ScanReads() { SetSongReadHold(&Read); }
+    ~ScanReads()
+    {
+        Release();
+        SetSongReadHold(nullptr);
+    }
+    static int Count() { return Scanned; }
+    void HoldThe(std::thread::id Reader)
+    {
+        std::lock_guard Lock(Mutex);
+        Held = Reader;
+    }
+    bool AwaitHolding()
+    {
+        std::unique_lock Lock(Mutex);
+        return Changed.wait_for(Lock, 10s, [] { return Holding; });
+    }
+    void Release()
+    {
+        std::lock_guard Lock(Mutex);
+        Held = {};
+        Changed.notify_all();
+    }
+
+private:
+    static ssize_t Read(ssize_t Got)
+    {
+        char Name[16] = {};
+        pthread_getname_np(pthread_self(), Name, sizeof Name);
+        if (std::strcmp(Name, "scan") == 0)
+            ++Scanned;
+        std::unique_lock Lock(Mutex);
+        if (Held == std::this_thread::get_id()) {
+            Holding = true;
+            Changed.notify_all();
+            Changed.wait(Lock, [] { return Held != std::this_thread::get_id(); });
+            Holding = false;
+        }
+        return Got;
+    }
+    static inline std::mutex Mutex;
+    static inline std::condition_variable Changed;
+    static inline std::thread::id Held;
+    static inline bool Holding = false;
+    static inline std::atomic<int> Scanned = 0;
+};
+
+// The scan comes second: not in the open, and not while the open is followed by the tag read and the
+// labels, but from the first seek or read; and each of its reads waits while one of the decoder's is
+// underway, so the play's reads never queue behind the scan's on storage that serves one at a time.
+TEST_F(OpenReadsTest, TheScanStartsWithTheFirstSeekAndReadsOnlyWhileTheDecodersReadsLeaveTheFileFree)
+{
+    ScanReads Reads;
+    Decoder Song;
+    ASSERT_EQ(Song.Open(TenHours), 0u);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(Reads.Count(), 0) << "no scan before the first seek";
+    ASSERT_TRUE(Song.Seek(Song.Length() / 2));
+    std::this_thread::sleep_for(100ms);
+    ASSERT_GT(Reads.Count(), 0) << "the scan runs";
+
+    std::thread Player([&] { Song.Seek(Song.Length() / 4); });
+    Reads.HoldThe(Player.get_id());
+    ASSERT_TRUE(Reads.AwaitHolding()) << "the far seek reads the file";
+    const int Before = Reads.Count();
+    std::this_thread::sleep_for(300ms);
+    // One read of the scan may have begun as the decoder's did.
+    EXPECT_LE(Reads.Count(), Before + 1) << "the scan read while the decoder's read was underway";
+    Reads.Release();
+    Player.join();
+    std::this_thread::sleep_for(100ms);
+    EXPECT_GT(Reads.Count(), Before + 1) << "the scan goes on once the file is free";
 }
 
 } // namespace

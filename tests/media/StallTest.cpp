@@ -31,13 +31,14 @@ constexpr auto Answer = CommandLimit + 500ms;
 // Holds every read of a song while closed, and counts the reads it holds.
 class ReadGate {
 public:
-    static void Hold(ssize_t)
+    static ssize_t Hold(ssize_t Got)
     {
         std::unique_lock Lock(Mutex);
         ++Held;
         Changed.notify_all();
         Changed.wait(Lock, [] { return !Closed; });
         --Held;
+        return Got;
     }
     static void Close()
     {
@@ -73,13 +74,13 @@ public:
         Pace = Every;
         Left = Answering;
     }
-    static void Read(ssize_t Got)
+    static ssize_t Read(ssize_t Got)
     {
         std::this_thread::sleep_for(Pace.load());
         if (Left-- <= 0)
-            ReadGate::Hold(Got);
-        else
-            LastAnswer = Clock::now().time_since_epoch().count();
+            return ReadGate::Hold(Got);
+        LastAnswer = Clock::now().time_since_epoch().count();
+        return Got;
     }
     static Clock::time_point LastAnswered() { return Clock::time_point(Clock::duration(LastAnswer.load())); }
 
@@ -248,14 +249,15 @@ TEST_F(StallTest, AnOpenOnStorageThatDoesNotAnswerGivesUpWithItsOwnText)
 TEST_F(StallTest, AnOpenWaitsForSlowStorageThatAnswersAndGivesUpTheLimitAfterItsLastAnswer)
 {
     SetSongReadHold(&SlowStorage::Read);
-    SlowStorage::Set(500ms, 1000);
+    // The open of this song makes two reads (the stream's start, the tags at the end).
+    SlowStorage::Set(3000ms, 1000);
     auto Began = Clock::now();
     EXPECT_EQ(Answers("the open on slow storage", [this] { return OpenFile(Song, Id); }, 60000ms), 0u);
     EXPECT_GT(Clock::now() - Began, StorageSilenceLimit) << "slow enough that the open's whole time passes the limit";
     EXPECT_EQ(Close(std::exchange(Id, 0)), 0u);
 
     ReadGate::Close();
-    SlowStorage::Set(700ms, 3);
+    SlowStorage::Set(1500ms, 1);
     Began = Clock::now();
     EXPECT_EQ(Answers("the open that falls silent", [this] { return OpenFile(Song, Id); }, StorageSilenceLimit + 10s),
               MCIERR_STORAGE_NO_ANSWER);
