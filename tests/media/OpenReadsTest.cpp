@@ -13,6 +13,7 @@
 #include <pthread.h>
 #include <chrono>
 #include <condition_variable>
+#include <latch>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -297,9 +298,19 @@ TEST_F(OpenReadsTest, TheScanStartsWithTheFirstSeekAndReadsOnlyWhileTheDecodersR
     std::this_thread::sleep_for(100ms);
     ASSERT_GT(Reads.Count(), 0) << "the scan runs";
 
-    std::thread Player([&] { Song.Seek(Song.Length() / 4); });
+    // The player's seek starts once its reads are held, so none of them can come before the hold.
+    std::latch Held(1);
+    std::thread Player([&] {
+        Held.wait();
+        Song.Seek(Song.Length() / 4);
+    });
     Reads.HoldThe(Player.get_id());
-    ASSERT_TRUE(Reads.AwaitHolding()) << "the far seek reads the file";
+    Held.count_down();
+    if (!Reads.AwaitHolding()) {
+        Reads.Release();
+        Player.join();
+        FAIL() << "the far seek reads nothing of the file";
+    }
     const int Before = Reads.Count();
     std::this_thread::sleep_for(300ms);
     // One read of the scan may have begun as the decoder's did.
