@@ -108,13 +108,14 @@ step "the share falls silent in the middle of an open: the box the open's limit 
 # silence falls after the second.
 answered_reads=2 read_delay=1.2
 echo "$read_delay" >"$flag.delay"
-echo "$answered_reads" >"$flag.after"
+# Only the song's own reads count: a read of the song before, whose threads the open leaves behind,
+# may still be answered after the song's last, while the open already counts the silence.
+echo "$answered_reads /minute.mp3" >"$flag.after"
 open_song "$mount/minute.mp3" || fail "Open"
 box="$(wait_until 20 test -e "$flag" && wait_other)" || fail "no error box"
 boxed="$EPOCHREALTIME"
 mapfile -t counted <"$held.counted"
-last="$(cat "$held.answered")"
-since_last="$(ms_between "$last" "$boxed")" span="$(ms_between "${counted[0]}" "${counted[-1]}")"
+since_last="$(ms_between "${counted[-1]}" "$boxed")" span="$(ms_between "${counted[0]}" "${counted[-1]}")"
 echo "the error box came $since_last ms after the last answered read; the ${#counted[@]} reads before the silence spanned $span ms"
 ((${#counted[@]} == answered_reads)) || fail "the share answered ${#counted[@]} reads, not $answered_reads"
 set_up_span="$(awk -v n="$answered_reads" -v d="$read_delay" 'BEGIN { printf "%.0f\n", (n - 1) * d * 1000 }')"

@@ -8,9 +8,9 @@ second; FLAG.pace, while it holds a number, in its place) reads are answered no 
 all together, as a slow share serves them. While FLAG.delay holds a number of seconds, reads are
 answered one at a time, each that much after the one before it (or after its own arrival), whatever
 its size, as a share with a long round trip answers. While
-FLAG.after holds a number N, the server answers N more reads, then makes FLAG itself: it falls silent
-in the middle of whatever reads; HELD.counted gets one line, the time of its answer, for each of those
-N reads. HELD.answered holds the time (seconds since the epoch) of the last answered read. A held read gives way to
+FLAG.after holds a number N (and a file's path in the mount, for that file's reads alone), the server
+answers N more reads, then makes FLAG itself: it falls silent in the middle of whatever reads;
+HELD.counted gets one line, the time of its answer, for each of those N reads. HELD.answered holds the time (seconds since the epoch) of the last answered read. A held read gives way to
 a signal that ends its reader, as the killable waits of a network file system do (without that,
 FUSE holds the reader, and the exit of its process, until the read is answered). Every read reaches
 this process (direct I/O: no page cache answers for it). Runs in the foreground until unmounted.
@@ -64,21 +64,26 @@ class Stalling(Operations):
             time.sleep(delay)
             yield
 
-    # Whether this read is one of the N that FLAG.after lets through.
-    def _count_down(self):
+    # Whether this read is one of the N that FLAG.after lets through. FLAG.after may name a file after
+    # N ("2 /song.mp3"): then only that file's reads count, so a read of an earlier song's threads
+    # left behind takes none of them.
+    def _count_down(self, path):
         after = self.flag + ".after"
         with self.guard:
             try:
                 with open(after) as counted:
-                    left = int(counted.read())
-            except (OSError, ValueError):
+                    words = counted.read().split()
+                left = int(words[0])
+            except (OSError, ValueError, IndexError):
+                return False
+            if len(words) > 1 and words[1] != path:
                 return False
             if left <= 0:
                 open(self.flag, "w").close()
                 os.remove(after)
                 return False
             with open(after, "w") as counted:
-                counted.write(str(left - 1))
+                counted.write(" ".join([str(left - 1)] + words[1:]))
             return True
 
     def _path(self, path):
@@ -104,7 +109,7 @@ class Stalling(Operations):
             raise FuseOSError(error.errno)
 
     def read(self, path, size, offset, fh):
-        counted = self._count_down()
+        counted = self._count_down(path)
         if os.path.exists(self.flag):
             with self.guard:
                 open(self.held, "w").close()
